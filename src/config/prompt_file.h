@@ -1,0 +1,15 @@
+// The prompt file udt%05d.ini: created with the CapsPrompt in force when
+// missing, and read for the CAPITAL value that becomes the CapsPrompt.
+#pragma once
+
+namespace nrv {
+
+// Creates the file with its default content when nothing exists under path;
+// an existing file is never changed.
+void CreatePromptFile(const char16_t* path);
+
+// Reads the file and updates CapsPrompt and SavedCapsPrompt; a file that
+// cannot be opened or read changes nothing.
+void ReadCapsPrompt(const char16_t* path);
+
+}  // namespace nrv

@@ -1,0 +1,49 @@
+// What the conversion knows of one unit of text: its CharInfo, the actions
+// the classification chooses among, the record flags it reads, and the
+// operations that resolve and classify a unit.
+#pragma once
+
+#include <cstdint>
+
+namespace nrv {
+
+enum CharAction : std::int32_t {
+    ActionDrop = 0,     // nothing is written
+    ActionMarked = 2,   // the input unit, with attribute 2
+    ActionBlank = 4,    // one blank; a run of blanks collapses
+    ActionChar = 5,     // the unit itself (digits spaced by the numbers mode)
+    ActionName = 6,     // the record's first name between blanks
+    ActionAltName = 7,  // the record's second name between blanks
+};
+
+// Bits of a record's flags byte.
+inline constexpr std::uint8_t CapitalFlag = 0x01;  // the prompt goes before the name
+inline constexpr std::uint8_t NameFlag = 0x04;     // named rather than marked
+
+// The class the text builder spaces as digits.
+inline constexpr std::int32_t kDigitClass = 3;
+
+// The resolution result of one unit.
+struct CharInfo {
+    std::uint32_t code = 0;      // the unit itself, never a pseudo-code
+    std::uint8_t flags = 0;      // the record's flags byte
+    std::int32_t char_class = 0; // the record's class byte (1 when unresolved)
+    char16_t* name = nullptr;    // owned; set for ActionName and ActionAltName only
+    std::int32_t action = ActionDrop;
+};
+
+// The classification: the CharAction of a unit with its record's flags and
+// class, under the reading settings and the ConversionMode in force.
+std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t char_class);
+
+// Fills all six rows of the ActionMatrix from the built-in rows.
+void BuildActionMatrix();
+
+// Resolves one unit against the current table into info (which it clears
+// first); a unit that cannot be resolved gets ActionDrop.
+void ResolveChar(CharInfo& info, char16_t unit);
+
+// Releases the CharInfo's name.
+void ReleaseCharInfo(CharInfo& info);
+
+}  // namespace nrv

@@ -1,0 +1,117 @@
+// The operating-system services the library uses, behind one interface.
+//
+// The Win32 side calls the real services (CreateFileW, CreateFileMappingW,
+// GetPrivateProfileStringW, ...).  The POSIX side does the same work with
+// open/mmap and an INI reader and writer of its own, keeping the results the
+// Win32 services give for the calls the library makes.  Nothing above this
+// layer knows which side it runs on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace nrv::platform {
+
+#if defined(_WIN32)
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
+inline constexpr char16_t kPathSeparator = u'/';
+#endif
+
+// A path pattern written with '\' as separator, turned at compile time into
+// the same pattern with this platform's separator.
+template <std::size_t N>
+constexpr std::array<char16_t, N> NativePath(const char16_t (&pattern)[N]) {
+    std::array<char16_t, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = pattern[i] == u'\\' ? kPathSeparator : pattern[i];
+    }
+    return out;
+}
+
+// An open file or a file mapping; kNoHandle when there is none.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// ---- module path -------------------------------------------------------
+
+// Records the module instance handle given at process attach (Win32); other
+// sides ignore it.
+void RememberModuleInstance(void* instance);
+
+// Writes the full path of the library's own file into buffer, at most
+// capacity units, and returns the number of units written without the NUL.
+// When the path does not fit it returns capacity, and the buffer need not end
+// in a NUL.  Returns 0 on failure.
+std::uint32_t ModuleFileName(void* instance, char16_t* buffer, std::uint32_t capacity);
+
+// ---- files ---------------------------------------------------------------
+
+// True when anything exists under the path (GetFileAttributesW succeeds).
+bool PathExists(const char16_t* path);
+
+// Opens an existing file for reading, letting others read it too.
+Handle OpenFileForRead(const char16_t* path);
+
+// Creates a new file for writing; fails when anything exists under the path.
+Handle CreateNewFile(const char16_t* path);
+
+// The file's size in bytes as a 32-bit count (the low 32 bits, as
+// GetFileSize gives it).  False when the size cannot be taken.
+bool FileSize32(Handle file, std::uint32_t* size);
+
+// Reads up to `bytes` bytes; *read receives the number read.  False on error.
+bool ReadFromFile(Handle file, void* buffer, std::uint32_t bytes, std::uint32_t* read);
+
+// Writes `bytes` bytes.  False on error or a short write.
+bool WriteToFile(Handle file, const void* data, std::uint32_t bytes);
+
+void CloseFile(Handle file);
+
+// ---- read-only file mapping ----------------------------------------------
+
+// Creates a read-only mapping of the whole file.  An empty file cannot be
+// mapped: the result is then kNoHandle, as for any failure.
+Handle CreateReadOnlyMapping(Handle file);
+
+// Maps a read-only view of the whole mapping; *unmap_length receives what
+// UnmapView needs.  Readers bound themselves by the file's size, not by it.
+// Returns null on failure.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* unmap_length);
+
+void UnmapView(const std::uint8_t* view, std::size_t unmap_length);
+void CloseMapping(Handle mapping);
+
+// ---- data file paths ------------------------------------------------------
+
+// Formats folder, separator, "Chr", number in five digits with leading zeros
+// and ".udt" into buffer (wsprintfW on Win32).  number is 0..99999.  False
+// when the result does not fit into capacity units with its NUL.
+bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* folder,
+                        std::int32_t number);
+
+// ---- INI files -------------------------------------------------------------
+
+// GetPrivateProfileStringW: copies the value of key in section into buffer
+// (capacity units with its NUL; longer values are cut) or, when the file,
+// section or key is missing, the default.  Returns the units copied.
+std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
+                                const char16_t* default_value, char16_t* buffer,
+                                std::uint32_t capacity, const char16_t* path);
+
+// WritePrivateProfileStringW: sets key in section to value, adding the
+// section or key where missing, replacing an existing key in place.
+bool WriteProfileString(const char16_t* section, const char16_t* key, const char16_t* value,
+                        const char16_t* path);
+
+// ---- code page --------------------------------------------------------------
+
+// MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, ...): converts `bytes` bytes of
+// ANSI text.  With capacity 0 returns the number of units needed; otherwise
+// writes at most capacity units (no NUL is added) and returns the number
+// written, or 0 when they do not fit.
+std::uint32_t AnsiToUtf16(const char* bytes, std::uint32_t count, char16_t* out,
+                          std::uint32_t capacity);
+
+}  // namespace nrv::platform

@@ -1,0 +1,23 @@
+// The module entry and the library's own path.
+#include <windows.h>
+
+#include "api/library_state.h"
+#include "platform/platform.h"
+
+// Keeps the instance handle at process attach; answers success to every
+// notification and releases nothing at unload.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) nrv::library_state.module_instance = instance;
+    return TRUE;
+}
+
+namespace nrv::platform {
+
+void RememberModuleInstance(void* instance) { library_state.module_instance = instance; }
+
+std::uint32_t ModuleFileName(void* instance, char16_t* buffer, std::uint32_t capacity) {
+    return GetModuleFileNameW(static_cast<HMODULE>(instance), reinterpret_cast<LPWSTR>(buffer),
+                              capacity);
+}
+
+}  // namespace nrv::platform

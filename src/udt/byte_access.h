@@ -1,0 +1,18 @@
+// Little-endian, unaligned reads of the data file's fields.  Every field of a
+// data file is read through these.
+#pragma once
+
+#include <cstdint>
+
+namespace nrv {
+
+inline std::uint16_t read_u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint32_t read_u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+}  // namespace nrv

@@ -1,0 +1,77 @@
+// One loaded character data file: the UdtTable, its TableStatus, the
+// CharRecord layout, and LoadTable.
+//
+// LoadTable decides once what the rest of the library may assume: after it
+// sets TableReady, the four positions lie inside the view in file order and
+// the regions they bound fit inside the content.  Readers still check every
+// entry they follow (name offsets, word indices, counts) against those
+// regions, since the records and names themselves are not validated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "udt/byte_access.h"
+
+namespace nrv {
+
+enum TableStatus : std::int32_t {
+    TableReady = 0,          // opened, mapped and valid; the positions are set
+    TableOpenFailed = 1,     // the file cannot be opened
+    TableMappingFailed = 2,  // no mapping of the file could be created
+    TableViewFailed = 3,     // the mapping cannot be mapped into memory
+    TableInvalid = 4,        // the size, version, check word or regions are wrong
+};
+
+// A record as it lies in the file: 14 bytes, little-endian, unaligned.
+struct CharRecord {
+    std::uint8_t code[4];
+    std::uint8_t flags;
+    std::uint8_t char_class;
+    std::uint8_t first_name[4];
+    std::uint8_t second_name[4];
+};
+static_assert(sizeof(CharRecord) == 14 && alignof(CharRecord) == 1);
+
+inline std::uint32_t record_code(const CharRecord& r) { return read_u32(r.code); }
+inline std::uint32_t record_first_name(const CharRecord& r) { return read_u32(r.first_name); }
+inline std::uint32_t record_second_name(const CharRecord& r) { return read_u32(r.second_name); }
+
+// The classification every table carries (ClassifyChar).
+using ClassifyOperation = std::int32_t (*)(std::uint32_t unit, std::uint8_t flags,
+                                           std::int32_t char_class);
+
+struct UdtTable {
+    TableStatus status = TableOpenFailed;
+    platform::Handle file = platform::kNoHandle;
+    platform::Handle mapping = platform::kNoHandle;
+    const std::uint8_t* view = nullptr;
+    std::size_t view_unmap_length = 0;
+    char16_t* path = nullptr;  // owned
+
+    // Positions in the view, valid while status is TableReady.
+    const CharRecord* records_begin = nullptr;  // offset 32
+    const CharRecord* records_end = nullptr;    // offset 32 + 14 * whole records
+    const std::uint8_t* dictionary = nullptr;   // offset 16 + R
+    const std::uint8_t* name_pool = nullptr;    // offset 16 + R + D
+    const std::uint8_t* content_end = nullptr;  // offset L: the name pool ends here
+
+    const CharRecord* last_found = nullptr;
+    ClassifyOperation classify = nullptr;
+};
+
+// Opens, maps and validates the file at table.path and sets the status and,
+// on success, the positions.
+void LoadTable(UdtTable& table);
+
+// Validates bytes already in memory as a data file and, when they pass, sets
+// the table's positions into them; returns the status the bytes deserve.
+// LoadTable runs this on the mapped view.
+TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size);
+
+// Unmaps the view, closes the mapping and then the file, each only where it
+// exists, and releases the path.
+void DestroyTable(UdtTable& table);
+
+}  // namespace nrv
