@@ -83,6 +83,17 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* unmap_length);
 void UnmapView(const std::uint8_t* view, std::size_t unmap_length);
 void CloseMapping(Handle mapping);
 
+// ---- watching releases ------------------------------------------------------
+
+// Tests watch which views, mappings and files are given back, and in which
+// order, through an observer; the library itself never installs one.
+enum class Released { View, Mapping, File };
+using ReleaseObserver = void (*)(Released what, void* context);
+
+// Installs observer (null removes it).  UnmapView, CloseMapping and
+// CloseFile report to it after each release.
+void ObserveReleases(ReleaseObserver observer, void* context);
+
 // ---- data file paths ------------------------------------------------------
 
 // Formats folder, separator, "Chr", number in five digits with leading zeros

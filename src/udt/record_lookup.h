@@ -13,7 +13,8 @@ const CharRecord* FindRecord(UdtTable& table, std::uint32_t code);
 
 // Decodes the name entry at name_offset (in units from the name pool) into a
 // new NUL-terminated string that the caller releases; null only when memory
-// runs out.
+// runs out.  An entry, word index or count that reaches outside its region
+// gives the empty string.
 char16_t* DecodeName(const UdtTable& table, std::uint32_t name_offset);
 
 }  // namespace nrv

@@ -1,12 +1,126 @@
-// Placeholder: loading lands with the data-file loader.
+// LoadTable: opens and maps a character data file and decides, once, whether
+// the rest of the library may read it.
 #include "udt/udt_table.h"
 
+#include "api/allocator.h"
+
 namespace nrv {
+namespace {
 
-void LoadTable(UdtTable& table) { table.status = TableOpenFailed; }
+constexpr std::uint64_t kFileHeadLength = 16;
+constexpr std::uint64_t kTrailerLength = 16;
+constexpr std::uint64_t kRecordsHeadLength = 16;
+constexpr std::uint64_t kDictionaryHeadLength = 8;
+constexpr std::uint64_t kRecordLength = sizeof(CharRecord);
 
-TableStatus ValidateTable(UdtTable&, const std::uint8_t*, std::size_t) { return TableInvalid; }
+constexpr std::uint64_t kVersionOffset = 0;
+constexpr std::uint64_t kContentLengthOffset = 4;
+constexpr std::uint64_t kRecordsLengthOffset = 20;
+constexpr std::uint64_t kDictionaryLengthOffset = 4;  // within the dictionary section
+constexpr std::uint64_t kCheckWordOffset = 2;         // within the trailer
 
-void DestroyTable(UdtTable&) {}
+void clear_positions(UdtTable& table) {
+    table.records_begin = nullptr;
+    table.records_end = nullptr;
+    table.dictionary = nullptr;
+    table.name_pool = nullptr;
+    table.content_end = nullptr;
+    table.last_found = nullptr;
+}
+
+// The sum of the content's 16-bit words, wrapping; an odd last byte is not
+// part of it.
+std::uint16_t content_sum(const std::uint8_t* bytes, std::uint64_t content_length) {
+    std::uint32_t sum = 0;
+    for (std::uint64_t at = 0; at + 2 <= content_length; at += 2) sum += read_u16(bytes + at);
+    return static_cast<std::uint16_t>(sum);
+}
+
+}  // namespace
+
+// Every length below comes from the file and is compared in 64 bits, so no
+// value near 2^32 can wrap into a small one and pass.
+TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size) {
+    clear_positions(table);
+    const std::uint64_t file_size = size;
+
+    // Size: the file is exactly its content and the trailer.  Anything
+    // shorter than a trailer cannot be, and its content length is not read.
+    if (bytes == nullptr || file_size < kTrailerLength) return TableInvalid;
+    const std::uint64_t content_length = read_u32(bytes + kContentLengthOffset);
+    if (content_length + kTrailerLength != file_size) return TableInvalid;
+
+    const std::uint16_t version = read_u16(bytes + kVersionOffset);
+    if (version != 21 && version != 22) return TableInvalid;
+
+    if (content_sum(bytes, content_length) !=
+        read_u16(bytes + content_length + kCheckWordOffset)) {
+        return TableInvalid;
+    }
+
+    // Regions: the records section holds at least its head, the dictionary's
+    // head lies in the content after it, and the dictionary ends inside the
+    // content.  The name pool is what remains up to the content's end.
+    if (content_length < kFileHeadLength + kRecordsHeadLength) return TableInvalid;
+    const std::uint64_t records_length = read_u32(bytes + kRecordsLengthOffset);
+    if (records_length < kRecordsHeadLength) return TableInvalid;
+    const std::uint64_t dictionary_at = kFileHeadLength + records_length;
+    if (dictionary_at + kDictionaryHeadLength > content_length) return TableInvalid;
+    const std::uint64_t dictionary_length = read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
+    if (dictionary_length < kDictionaryHeadLength) return TableInvalid;
+    if (dictionary_at + dictionary_length > content_length) return TableInvalid;
+
+    const auto record_count =
+        static_cast<std::size_t>((records_length - kRecordsHeadLength) / kRecordLength);
+    table.records_begin =
+        reinterpret_cast<const CharRecord*>(bytes + kFileHeadLength + kRecordsHeadLength);
+    table.records_end = table.records_begin + record_count;
+    table.dictionary = bytes + dictionary_at;
+    table.name_pool = table.dictionary + dictionary_length;
+    table.content_end = bytes + content_length;
+    return TableReady;
+}
+
+void LoadTable(UdtTable& table) {
+    clear_positions(table);
+    table.status = TableOpenFailed;
+    if (table.path == nullptr) return;
+
+    table.file = platform::OpenFileForRead(table.path);
+    if (table.file == platform::kNoHandle) return;
+
+    // A size that cannot be taken vouches for no byte of the view, so the
+    // file is then judged as if it were empty: invalid.
+    std::uint32_t size = 0;
+    if (!platform::FileSize32(table.file, &size)) size = 0;
+
+    table.mapping = platform::CreateReadOnlyMapping(table.file);
+    if (table.mapping == platform::kNoHandle) {
+        table.status = TableMappingFailed;
+        return;
+    }
+
+    table.view = platform::MapReadOnlyView(table.mapping, &table.view_unmap_length);
+    if (table.view == nullptr) {
+        table.status = TableViewFailed;
+        return;
+    }
+
+    table.status = ValidateTable(table, table.view, size);
+}
+
+void DestroyTable(UdtTable& table) {
+    if (table.view != nullptr) platform::UnmapView(table.view, table.view_unmap_length);
+    if (table.mapping != platform::kNoHandle) platform::CloseMapping(table.mapping);
+    if (table.file != platform::kNoHandle) platform::CloseFile(table.file);
+    release(table.path);
+
+    table.view = nullptr;
+    table.view_unmap_length = 0;
+    table.mapping = platform::kNoHandle;
+    table.file = platform::kNoHandle;
+    table.path = nullptr;
+    clear_positions(table);
+}
 
 }  // namespace nrv

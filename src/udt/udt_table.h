@@ -66,8 +66,9 @@ struct UdtTable {
 void LoadTable(UdtTable& table);
 
 // Validates bytes already in memory as a data file and, when they pass, sets
-// the table's positions into them; returns the status the bytes deserve.
-// LoadTable runs this on the mapped view.
+// the table's positions into them; returns the status the bytes deserve,
+// which the caller stores.  Reads nothing outside [bytes, bytes + size) and
+// takes no ownership.  LoadTable runs this on the mapped view.
 TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size);
 
 // Unmaps the view, closes the mapping and then the file, each only where it

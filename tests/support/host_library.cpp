@@ -11,9 +11,15 @@ namespace nrv::test {
 std::filesystem::path built_library_path() { return program_folder() / NRV_UDT_LIBRARY_NAME; }
 
 HostLibrary::HostLibrary(const std::filesystem::path& folder) : folder_(folder) {
-    auto copy = folder / NRV_UDT_LIBRARY_NAME;
-    std::filesystem::copy_file(built_library_path(), copy,
-                               std::filesystem::copy_options::overwrite_existing);
+    // A copy already in the folder is still loaded: overwriting it would
+    // change the code under a running library, so a later copy takes a name
+    // of its own in the same folder.
+    std::filesystem::path name(NRV_UDT_LIBRARY_NAME);
+    auto copy = folder / name;
+    for (int n = 2; std::filesystem::exists(copy); ++n) {
+        copy = folder / (name.stem().string() + "-" + std::to_string(n) + name.extension().string());
+    }
+    std::filesystem::copy_file(built_library_path(), copy);
     handle_ = load_library_file(copy);
     if (handle_ == nullptr) throw std::runtime_error("cannot load " + copy.string());
     auto bind = [this](auto& slot, const char* name) {
@@ -31,9 +37,11 @@ HostLibrary::HostLibrary(const std::filesystem::path& folder) : folder_(folder) 
     bind(SetPunctuation, "SetPunctuation");
 }
 
-HostLibrary::~HostLibrary() {
-    if (handle_ != nullptr) unload_library_file(handle_);
-}
+// The library releases nothing when it is unloaded (the prompt, for one,
+// outlives Close), so each copy stays loaded for the life of the test
+// program: what it holds stays reachable and a leak check reports only what
+// was really lost.
+HostLibrary::~HostLibrary() = default;
 
 void* HostLibrary::symbol(const char* name) const { return find_symbol(handle_, name); }
 

@@ -7,7 +7,6 @@ namespace nrv::test {
 
 void* load_library_file(const std::filesystem::path& path);
 void* find_symbol(void* library, const char* name);
-void unload_library_file(void* library);
 
 // The folder of the running test program, where the build puts the library.
 std::filesystem::path program_folder();

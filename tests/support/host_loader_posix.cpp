@@ -10,7 +10,6 @@ void* load_library_file(const std::filesystem::path& path) {
 
 void* find_symbol(void* library, const char* name) { return dlsym(library, name); }
 
-void unload_library_file(void* library) { dlclose(library); }
 
 std::filesystem::path program_folder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();

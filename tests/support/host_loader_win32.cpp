@@ -14,7 +14,6 @@ void* find_symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void unload_library_file(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 std::filesystem::path program_folder() {
     std::vector<wchar_t> buffer(32768);

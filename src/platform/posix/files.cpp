@@ -24,6 +24,13 @@ Handle Open(const char16_t* path, int flags, mode_t mode = 0) {
 
 int Fd(Handle handle) { return static_cast<int>(handle); }
 
+ReleaseObserver release_observer = nullptr;
+void* release_context = nullptr;
+
+void report(Released what) {
+    if (release_observer != nullptr) release_observer(what, release_context);
+}
+
 }  // namespace
 
 bool PathExists(const char16_t* path) {
@@ -78,7 +85,10 @@ bool WriteToFile(Handle file, const void* data, std::uint32_t bytes) {
     return true;
 }
 
-void CloseFile(Handle file) { ::close(Fd(file)); }
+void CloseFile(Handle file) {
+    ::close(Fd(file));
+    report(Released::File);
+}
 
 // A mapping is a second descriptor of the file, as a Win32 mapping is a
 // handle of its own; the view is made from it.
@@ -101,9 +111,18 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* size) {
 
 void UnmapView(const std::uint8_t* view, std::size_t size) {
     ::munmap(const_cast<std::uint8_t*>(view), size);
+    report(Released::View);
 }
 
-void CloseMapping(Handle mapping) { ::close(Fd(mapping)); }
+void CloseMapping(Handle mapping) {
+    ::close(Fd(mapping));
+    report(Released::Mapping);
+}
+
+void ObserveReleases(ReleaseObserver observer, void* context) {
+    release_observer = observer;
+    release_context = context;
+}
 
 bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* folder,
                         std::int32_t number) {

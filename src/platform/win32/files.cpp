@@ -12,6 +12,13 @@ Handle Ours(HANDLE h) {
     return h == INVALID_HANDLE_VALUE || h == nullptr ? kNoHandle : reinterpret_cast<Handle>(h);
 }
 
+ReleaseObserver release_observer = nullptr;
+void* release_context = nullptr;
+
+void report(Released what) {
+    if (release_observer != nullptr) release_observer(what, release_context);
+}
+
 }  // namespace
 
 bool PathExists(const char16_t* path) {
@@ -47,7 +54,10 @@ bool WriteToFile(Handle file, const void* data, std::uint32_t bytes) {
     return WriteFile(Native(file), data, bytes, &done, nullptr) && done == bytes;
 }
 
-void CloseFile(Handle file) { CloseHandle(Native(file)); }
+void CloseFile(Handle file) {
+    CloseHandle(Native(file));
+    report(Released::File);
+}
 
 Handle CreateReadOnlyMapping(Handle file) {
     return Ours(CreateFileMappingW(Native(file), nullptr, PAGE_READONLY, 0, 0, nullptr));
@@ -62,9 +72,20 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* size) {
     return static_cast<const std::uint8_t*>(view);
 }
 
-void UnmapView(const std::uint8_t* view, std::size_t) { UnmapViewOfFile(view); }
+void UnmapView(const std::uint8_t* view, std::size_t) {
+    UnmapViewOfFile(view);
+    report(Released::View);
+}
 
-void CloseMapping(Handle mapping) { CloseHandle(Native(mapping)); }
+void CloseMapping(Handle mapping) {
+    CloseHandle(Native(mapping));
+    report(Released::Mapping);
+}
+
+void ObserveReleases(ReleaseObserver observer, void* context) {
+    release_observer = observer;
+    release_context = context;
+}
 
 bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* folder,
                         std::int32_t number) {

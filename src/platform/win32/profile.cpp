@@ -1,5 +1,8 @@
 // INI files through the Win32 private-profile services.
 #include <windows.h>
+// windows.h maps WriteProfileString to WriteProfileStringA, which would rename
+// the definition below and leave callers of the platform function unresolved.
+#undef WriteProfileString
 
 #include "platform/platform.h"
 
