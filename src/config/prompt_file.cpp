@@ -1,9 +1,137 @@
-// Placeholder: the prompt file lands with the configuration files.
 #include "config/prompt_file.h"
 
-namespace nrv {
+#include <cstddef>
+#include <cstdint>
 
-void CreatePromptFile(const char16_t*) {}
-void ReadCapsPrompt(const char16_t*) {}
+#include "api/allocator.h"
+#include "api/format_string.h"
+#include "api/library_state.h"
+#include "config/escapes.h"
+#include "platform/platform.h"
+
+namespace nrv {
+namespace {
+
+// The head of a new prompt file, written raw: the byte-order mark, then
+// "[prompts]" and CR LF in UTF-16LE.  The key line is left to the platform's
+// profile writer, which keeps the file's encoding.
+constexpr std::uint8_t kPromptFileHead[24] = {
+    0xFF, 0xFE, 0x5B, 0x00, 0x70, 0x00, 0x72, 0x00, 0x6F, 0x00, 0x6D, 0x00,
+    0x70, 0x00, 0x74, 0x00, 0x73, 0x00, 0x5D, 0x00, 0x0D, 0x00, 0x0A, 0x00,
+};
+
+// What the reader looks for: the key, the equals sign and the opening quote,
+// exactly and case-sensitively, anywhere in the text.
+constexpr char16_t kPromptPattern[] = u"CAPITAL=\"";
+constexpr std::size_t kPromptPatternLength = sizeof kPromptPattern / sizeof kPromptPattern[0] - 1;
+
+// The whole file as a new NUL-terminated UTF-16 text, or null when it cannot
+// be opened or read.
+char16_t* read_prompt_text(const char16_t* path) {
+    platform::Handle file = platform::OpenFileForRead(path);
+    if (file == platform::kNoHandle) return nullptr;
+    std::uint32_t size = 0;
+    // The two zero bytes behind the data end a UTF-16LE text.
+    if (!platform::FileSize32(file, &size) || size > UINT32_MAX - 2) {
+        platform::CloseFile(file);
+        return nullptr;
+    }
+    auto* bytes = static_cast<std::uint8_t*>(allocate(std::size_t{size} + 2));
+    std::uint32_t read = 0;
+    bool ok = bytes != nullptr && platform::ReadFromFile(file, bytes, size, &read);
+    platform::CloseFile(file);
+    if (!ok) {
+        release(bytes);
+        return nullptr;
+    }
+
+    if (read >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        // The buffer is the text, byte-order mark included.  Of an odd size
+        // only the whole units count: the stray last byte gives way to the NUL.
+        auto* units = reinterpret_cast<char16_t*>(bytes);
+        std::uint32_t count = read / 2;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        }
+        units[count] = 0;
+        return units;
+    }
+
+    const char* ansi = reinterpret_cast<const char*>(bytes);
+    std::uint32_t count = read == 0 ? 0 : platform::AnsiToUtf16(ansi, read, nullptr, 0);
+    char16_t* text = new_string(count);
+    if (text != nullptr && count > 0 && platform::AnsiToUtf16(ansi, read, text, count) != count) {
+        release(text);
+        text = nullptr;
+    }
+    release(bytes);
+    return text;
+}
+
+// The first occurrence of the pattern in text, or null.
+const char16_t* find_pattern(const char16_t* text) {
+    for (const char16_t* at = text; *at != 0; ++at) {
+        std::size_t n = 0;
+        while (n < kPromptPatternLength && at[n] == kPromptPattern[n]) ++n;
+        if (n == kPromptPatternLength) return at;
+    }
+    return nullptr;
+}
+
+// The value behind the pattern as a new string: up to the first double quote
+// that has no backslash before it, line ends included.  Null when the text
+// ends before such a quote.
+char16_t* copy_prompt_value(const char16_t* value) {
+    const char16_t* end = value;
+    // For the first unit the unit before is the opening quote of the pattern.
+    while (*end != 0 && !(*end == u'"' && end[-1] != u'\\')) ++end;
+    if (*end == 0) return nullptr;
+    auto n = static_cast<std::size_t>(end - value);
+    char16_t* copy = new_string(n);
+    if (copy == nullptr) return nullptr;
+    for (std::size_t i = 0; i < n; ++i) copy[i] = value[i];
+    return copy;
+}
+
+}  // namespace
+
+void CreatePromptFile(const char16_t* path) {
+    if (platform::PathExists(path)) return;
+    platform::Handle file = platform::CreateNewFile(path);
+    if (file == platform::kNoHandle) return;
+    // The outcome does not matter: the profile writer adds the key to
+    // whatever the file holds, and the read that follows takes what is there.
+    static_cast<void>(platform::WriteToFile(file, kPromptFileHead, sizeof kPromptFileHead));
+    platform::CloseFile(file);
+
+    char16_t* value = FormatNewString(u"\"%s\"", {library_state.caps_prompt});
+    if (value == nullptr) return;
+    platform::WriteProfileString(u"prompts", u"CAPITAL", value, path);
+    release(value);
+}
+
+void ReadCapsPrompt(const char16_t* path) {
+    LibraryState& s = library_state;
+    char16_t* text = read_prompt_text(path);
+    if (text == nullptr) return;
+
+    // The value read before gives way to the built-in prompt; a value found
+    // now replaces that in turn.
+    if (s.saved_caps_prompt != nullptr) {
+        release(const_cast<char16_t*>(s.caps_prompt));
+        s.caps_prompt = s.saved_caps_prompt;
+        s.saved_caps_prompt = nullptr;
+    }
+
+    const char16_t* found = find_pattern(text);
+    char16_t* prompt = found != nullptr ? copy_prompt_value(found + kPromptPatternLength) : nullptr;
+    if (prompt != nullptr) {
+        DecodeEscapes(prompt);
+        s.saved_caps_prompt = s.caps_prompt;
+        s.caps_prompt = prompt;
+    }
+
+    release(text);
+}
 
 }  // namespace nrv
