@@ -25,6 +25,12 @@ struct Setting {
     ~Setting() { release(value); }
 };
 
+struct SettingCase {
+    const char* description;
+    std::string file;
+    const char16_t* expected;  // null: no value
+};
+
 class ReplaceFile : public ::testing::Test {
 protected:
     // Writes bytes as a replacement file of its own and reads key from it.
@@ -36,14 +42,22 @@ protected:
         return setting;
     }
 
+    // Reads each case's file and compares the value with the expected one.
+    template <std::size_t N>
+    void expect_values(const SettingCase (&cases)[N]) {
+        for (const SettingCase& c : cases) {
+            Setting setting = read(c.file);
+            if (c.expected == nullptr) {
+                EXPECT_EQ(setting.value, nullptr) << c.description;
+            } else {
+                ASSERT_NE(setting.value, nullptr) << c.description;
+                EXPECT_EQ(std::u16string(setting.value), c.expected) << c.description;
+            }
+        }
+    }
+
     test::TempFolder folder_;
     int serial_ = 0;
-};
-
-struct SettingCase {
-    const char* description;
-    std::string file;
-    const char16_t* expected;  // null: no value
 };
 
 // How the platform's profile reader takes the file apart.
@@ -74,17 +88,7 @@ const SettingCase kReaderCases[] = {
     {"escapes are left for the caller", "[settings]\r\nReplace=\\0041\r\n", u"\\0041"},
 };
 
-TEST_F(ReplaceFile, ReadsTheKeyOfSectionSettings) {
-    for (const SettingCase& c : kReaderCases) {
-        Setting setting = read(c.file);
-        if (c.expected == nullptr) {
-            EXPECT_EQ(setting.value, nullptr) << c.description;
-        } else {
-            ASSERT_NE(setting.value, nullptr) << c.description;
-            EXPECT_EQ(std::u16string(setting.value), c.expected) << c.description;
-        }
-    }
-}
+TEST_F(ReplaceFile, ReadsTheKeyOfSectionSettings) { expect_values(kReaderCases); }
 
 const SettingCase kEncodingCases[] = {
     {"UTF-16LE with BOM", utf16le(u"[settings]\r\nReplace=\u00E9\u4E00\r\n"), u"\u00E9\u4E00"},
@@ -96,17 +100,7 @@ const SettingCase kEncodingCases[] = {
      nullptr},
 };
 
-TEST_F(ReplaceFile, ReadsEachEncoding) {
-    for (const SettingCase& c : kEncodingCases) {
-        Setting setting = read(c.file);
-        if (c.expected == nullptr) {
-            EXPECT_EQ(setting.value, nullptr) << c.description;
-        } else {
-            ASSERT_NE(setting.value, nullptr) << c.description;
-            EXPECT_EQ(std::u16string(setting.value), c.expected) << c.description;
-        }
-    }
-}
+TEST_F(ReplaceFile, ReadsEachEncoding) { expect_values(kEncodingCases); }
 
 TEST_F(ReplaceFile, ReadsEachKeyOnItsOwn) {
     const std::string both = "[settings]\r\nReplace=ab\r\nSubstitute=xy\r\n";
