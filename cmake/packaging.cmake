@@ -1,0 +1,36 @@
+# Installing the library for hosts: the shared library (on Windows the DLL
+# in bin with its import library in lib), the header, a CMake package that
+# gives the imported target NRV_UDT::NRV_UDT, and a pkg-config file.  The
+# tool and the data files install from their own folders.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(NRV_UDT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/NRV_UDT)
+set(NRV_UDT_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/nrv_udt/data)
+
+install(TARGETS NRV_UDT EXPORT NRV_UDTTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/nrv_udt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT NRV_UDTTargets NAMESPACE NRV_UDT:: DESTINATION ${NRV_UDT_CMAKE_DIR})
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/NRV_UDTConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/NRV_UDTConfig.cmake
+  INSTALL_DESTINATION ${NRV_UDT_CMAKE_DIR}
+  PATH_VARS NRV_UDT_INSTALL_DATADIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/NRV_UDTConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/package/NRV_UDTConfig.cmake
+  ${PROJECT_BINARY_DIR}/package/NRV_UDTConfigVersion.cmake
+  DESTINATION ${NRV_UDT_CMAKE_DIR})
+
+# The .pc file names its prefix relative to its own folder, so the
+# installed tree works wherever it is put.
+file(RELATIVE_PATH NRV_UDT_PC_TO_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" NRV_UDT_PC_TO_PREFIX "${NRV_UDT_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/nrv_udt.pc.in ${PROJECT_BINARY_DIR}/package/nrv_udt.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/nrv_udt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,28 @@
+# build -> dump --source -> build must give the same bytes, and the second
+# dump the same source as the first.
+#   cmake -DUDT=path -DSOURCE=file -DWORK=dir [-DEMULATOR=wine] -P tool_round_trip.cmake
+file(REMOVE_RECURSE ${WORK})
+# Both builds take the same file name, which the dump names in its header.
+file(MAKE_DIRECTORY ${WORK}/first ${WORK}/second)
+function(run)
+  execute_process(COMMAND ${EMULATOR} ${UDT} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "udt ${ARGN} failed (${status}):\n${out}${err}")
+  endif()
+endfunction()
+run(build ${SOURCE} -o ${WORK}/first/data.udt)
+run(dump ${WORK}/first/data.udt --source -o ${WORK}/first/source.txt)
+run(build ${WORK}/first/source.txt -o ${WORK}/second/data.udt)
+run(dump ${WORK}/second/data.udt --source -o ${WORK}/second/source.txt)
+file(SHA256 ${WORK}/first/data.udt first)
+file(SHA256 ${WORK}/second/data.udt second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "the rebuilt file differs from the first build: ${WORK}/first/data.udt, ${WORK}/second/data.udt")
+endif()
+file(READ ${WORK}/first/source.txt first_source)
+file(READ ${WORK}/second/source.txt second_source)
+if(NOT first_source STREQUAL second_source)
+  message(FATAL_ERROR "the two dumps differ: ${WORK}/first/source.txt, ${WORK}/second/source.txt")
+endif()
+file(SIZE ${WORK}/first/data.udt bytes)
+message(STATUS "round trip identical: ${bytes} bytes")

@@ -1,0 +1,367 @@
+#include "data_file_reader.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace nrv::data_writer {
+namespace {
+
+constexpr std::uint64_t kHeadBytes = 16;
+constexpr std::uint64_t kTrailerBytes = 16;
+constexpr std::uint64_t kRecordsHeadBytes = 16;
+constexpr std::uint64_t kRecordBytes = 14;
+constexpr std::uint64_t kDictionaryHeadBytes = 8;
+constexpr std::uint16_t kLiteralBit = 0x8000;
+
+std::string hex16(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string unit_name(std::uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+    return text;
+}
+
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t size() const { return bytes_.size(); }
+    std::uint8_t u8(std::uint64_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
+    std::uint16_t u16(std::uint64_t at) const {
+        return static_cast<std::uint16_t>(u8(at) | (u8(at + 1) << 8));
+    }
+    std::uint32_t u32(std::uint64_t at) const {
+        return u16(at) | (static_cast<std::uint32_t>(u16(at + 2)) << 16);
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+DataFileTest make_test(const char* name, bool library_test) {
+    DataFileTest test;
+    test.name = name;
+    test.library_test = library_test;
+    return test;
+}
+
+// The tests by name while they run; the report lists them in this order.
+struct Tests {
+    DataFileTest size = make_test("size", true);
+    DataFileTest version = make_test("version", true);
+    DataFileTest check = make_test("check word", true);
+    DataFileTest regions = make_test("regions", true);
+    DataFileTest records = make_test("records", false);
+    DataFileTest codes = make_test("codes", false);
+    DataFileTest names = make_test("names", false);
+
+    // The three that come before the regions.
+    bool library_tests_pass() const {
+        return size.outcome == TestOutcome::Passed && version.outcome == TestOutcome::Passed &&
+               check.outcome == TestOutcome::Passed;
+    }
+};
+
+void pass(DataFileTest& test, std::string found) {
+    test.outcome = TestOutcome::Passed;
+    test.found = std::move(found);
+}
+
+// For the tests whose expected value is worth showing also when it is met.
+void judge(DataFileTest& test, bool passed, std::string found, std::string expected) {
+    test.outcome = passed ? TestOutcome::Passed : TestOutcome::Failed;
+    test.found = std::move(found);
+    test.expected = std::move(expected);
+}
+
+void fail(DataFileTest& test, std::string found, std::string expected) {
+    test.outcome = TestOutcome::Failed;
+    test.found = std::move(found);
+    test.expected = std::move(expected);
+}
+
+// The regions that the structure tests establish, as absolute offsets.
+struct Regions {
+    std::uint64_t records_end = 0;
+    std::uint64_t dictionary = 0;
+    std::uint64_t dictionary_end = 0;
+    std::uint64_t pool = 0;
+    std::uint64_t content_end = 0;
+};
+
+struct DecodedName {
+    std::u16string text;
+    bool word_list = false;
+    std::string fault;  // empty when the entry decodes
+};
+
+DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t offset,
+                        std::set<std::uint64_t>& words_used) {
+    DecodedName name;
+    const std::uint64_t at = regions.pool + 2 * std::uint64_t{offset};
+    if (at + 2 > regions.content_end) {
+        name.fault = "offset " + std::to_string(offset) + " lies outside the name pool";
+        return name;
+    }
+    const std::uint16_t head = file.u16(at);
+    const std::uint64_t count = head & 0x7FFFu;
+    if (count == 0) {
+        name.fault = "the entry at offset " + std::to_string(offset) + " begins with " +
+                     hex16(head) + ", which gives no length";
+        return name;
+    }
+    if (at + 2 * count > regions.content_end) {
+        name.fault = "the entry at offset " + std::to_string(offset) + " runs past the content";
+        return name;
+    }
+    if ((head & kLiteralBit) != 0) {
+        for (std::uint64_t k = 1; k < count; ++k) {
+            name.text.push_back(static_cast<char16_t>(file.u16(at + 2 * k)));
+        }
+        return name;
+    }
+    name.word_list = true;
+    for (std::uint64_t k = 1; k < count; ++k) {
+        const std::uint16_t index = file.u16(at + 2 * k);
+        const std::uint64_t word = regions.dictionary + 2 * std::uint64_t{index};
+        if (word < regions.dictionary + kDictionaryHeadBytes || word + 2 > regions.dictionary_end) {
+            name.fault =
+                "word index " + std::to_string(index) + " lies outside the dictionary's words";
+            return name;
+        }
+        const std::uint64_t units = file.u16(word);
+        if (units == 0 || word + 2 * units > regions.dictionary_end) {
+            name.fault = "the word at index " + std::to_string(index) +
+                         (units == 0 ? " has a count of 0" : " runs past the dictionary");
+            return name;
+        }
+        words_used.insert(index);
+        if (k > 1) name.text.push_back(u' ');
+        for (std::uint64_t u = 1; u < units; ++u) {
+            name.text.push_back(static_cast<char16_t>(file.u16(word + 2 * u)));
+        }
+    }
+    return name;
+}
+
+// Size, version and check word, in the order the library makes them.
+void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
+    DataFileTest& size = tests.size;
+    DataFileTest& version = tests.version;
+    DataFileTest& check = tests.check;
+    report.file_size = file.size();
+
+    if (file.size() >= 2) {
+        report.version = file.u16(0);
+        judge(version, report.version == 21 || report.version == 22, std::to_string(report.version),
+              "21 or 22");
+    }
+    if (file.size() < kTrailerBytes) {
+        fail(size, std::to_string(file.size()) + " bytes", "at least 16 (the trailer)");
+        return;
+    }
+    report.content_length = file.u32(4);
+    const std::uint64_t expected_size = std::uint64_t{report.content_length} + kTrailerBytes;
+    judge(size, file.size() == expected_size, std::to_string(file.size()) + " bytes",
+          std::to_string(expected_size) + " (content length " +
+              std::to_string(report.content_length) + " + 16)");
+    if (std::uint64_t{report.content_length} + 4 > file.size()) return;
+    std::uint32_t sum = 0;
+    for (std::uint64_t at = 0; at + 2 <= report.content_length; at += 2) sum += file.u16(at);
+    report.content_sum = static_cast<std::uint16_t>(sum);
+    report.stored_check_word = file.u16(std::uint64_t{report.content_length} + 2);
+    judge(check, report.stored_check_word == report.content_sum, hex16(report.stored_check_word),
+          hex16(report.content_sum));
+}
+
+// The regions the library sets up when it loads a file, with the tests it
+// makes on them: a content that holds both heads, a records section of at
+// least its head, and a dictionary whose head and body lie in the content.
+void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Regions& regions) {
+    DataFileTest& test = tests.regions;
+    regions.content_end = report.content_length;
+    if (kHeadBytes + kRecordsHeadBytes > regions.content_end) {
+        return fail(test, "content length " + std::to_string(regions.content_end),
+                    "at least 32 (the file head and the records head)");
+    }
+    report.records_length = file.u32(20);
+    const std::uint64_t records_length = report.records_length;
+    if (records_length < kRecordsHeadBytes) {
+        return fail(test, "records length " + std::to_string(records_length),
+                    "at least 16 (its head)");
+    }
+    regions.records_end = kHeadBytes + records_length;
+    regions.dictionary = regions.records_end;
+    if (regions.dictionary + kDictionaryHeadBytes > regions.content_end) {
+        return fail(test, "records length " + std::to_string(records_length),
+                    "at most " +
+                        std::to_string(regions.content_end - kHeadBytes - kDictionaryHeadBytes) +
+                        " (room for the dictionary's head in the content)");
+    }
+    report.dictionary_length = file.u32(regions.dictionary + 4);
+    const std::uint64_t dictionary_room = regions.content_end - regions.dictionary;
+    if (report.dictionary_length < kDictionaryHeadBytes ||
+        report.dictionary_length > dictionary_room) {
+        return fail(test, "dictionary length " + std::to_string(report.dictionary_length),
+                    "at least 8 and at most " + std::to_string(dictionary_room) +
+                        " (the rest of the content)");
+    }
+    regions.dictionary_end = regions.dictionary + report.dictionary_length;
+    regions.pool = regions.dictionary_end;
+    pass(test, "records length " + std::to_string(records_length) + ", dictionary length " +
+                   std::to_string(report.dictionary_length));
+}
+
+void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
+    DataFileTest& records = tests.records;
+    DataFileTest& codes = tests.codes;
+    DataFileTest& names = tests.names;
+    if (!tests.library_tests_pass()) return;
+    Regions regions;
+    run_region_test(file, report, tests, regions);
+    if (tests.regions.outcome != TestOutcome::Passed) return;
+
+    // The library reads as many whole records as fit; a sound file has no
+    // bytes beyond them.
+    const std::uint64_t records_length = report.records_length;
+    const std::uint64_t count = (records_length - kRecordsHeadBytes) / kRecordBytes;
+    const std::uint64_t extra = (records_length - kRecordsHeadBytes) % kRecordBytes;
+    if (extra == 0) {
+        pass(records, std::to_string(count) + " records");
+    } else {
+        fail(records,
+             "length " + std::to_string(records_length) + ": " + std::to_string(count) +
+                 " records and " + std::to_string(extra) + " bytes more",
+             "16 + 14 × the number of records");
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = kHeadBytes + kRecordsHeadBytes + i * kRecordBytes;
+        ReadRecord record;
+        record.code = file.u32(at);
+        record.flags = file.u8(at + 4);
+        record.char_class = file.u8(at + 5);
+        record.first_offset = file.u32(at + 6);
+        record.second_offset = file.u32(at + 10);
+        report.records.push_back(record);
+    }
+
+    codes.outcome = TestOutcome::Passed;
+    for (std::size_t i = 0; i < report.records.size(); ++i) {
+        const std::uint32_t code = report.records[i].code;
+        if (code > 0xFFFF && !IsPseudoCode(code)) {
+            fail(codes, unit_name(code) + " (record " + std::to_string(i) + ")",
+                 "a UTF-16 unit or a pseudo-code (U+10000, U+1001B to U+1001E)");
+            break;
+        }
+        if (i > 0 && code <= report.records[i - 1].code) {
+            fail(codes,
+                 unit_name(code) + " after " + unit_name(report.records[i - 1].code) + " (record " +
+                     std::to_string(i) + ")",
+                 "codes in strictly ascending order");
+            break;
+        }
+    }
+    if (codes.outcome == TestOutcome::Passed) codes.found = "ascending";
+
+    std::map<std::uint32_t, DecodedName> decoded;
+    std::set<std::uint64_t> words_used;
+    names.outcome = TestOutcome::Passed;
+    for (ReadRecord& record : report.records) {
+        for (int which = 0; which < 2; ++which) {
+            const std::uint32_t offset = which == 0 ? record.first_offset : record.second_offset;
+            auto found = decoded.find(offset);
+            if (found == decoded.end()) {
+                found =
+                    decoded.emplace(offset, decode_name(file, regions, offset, words_used)).first;
+            }
+            const DecodedName& name = found->second;
+            if (!name.fault.empty()) {
+                if (names.outcome == TestOutcome::Passed) {
+                    fail(names,
+                         unit_name(record.code) + (which == 0 ? " first" : " second") +
+                             " name: " + name.fault,
+                         "name entries that lie within the name pool and decode");
+                }
+                continue;
+            }
+            (which == 0 ? record.first_name : record.second_name) = name.text;
+            (which == 0 ? record.first_is_word_list : record.second_is_word_list) = name.word_list;
+        }
+    }
+    for (const auto& [offset, name] : decoded) {
+        if (!name.fault.empty()) continue;
+        ++report.name_entries;
+        if (name.word_list) ++report.word_list_entries;
+    }
+    report.dictionary_words = words_used.size();
+    if (names.outcome == TestOutcome::Passed) {
+        names.found = std::to_string(report.name_entries) + " entries, " +
+                      std::to_string(report.word_list_entries) + " of them word lists of " +
+                      std::to_string(report.dictionary_words) + " words";
+    } else {
+        for (ReadRecord& record : report.records) {
+            record.first_name.clear();
+            record.second_name.clear();
+        }
+    }
+}
+
+}  // namespace
+
+bool IsPseudoCode(std::uint32_t code) {
+    return code == 0x10000 || (code >= 0x1001B && code <= 0x1001E);
+}
+
+bool DataFileReport::loads() const {
+    int passed = 0;
+    for (const DataFileTest& test : tests) {
+        if (test.library_test && test.outcome == TestOutcome::Passed) ++passed;
+    }
+    return passed == 4;
+}
+
+bool DataFileReport::sound() const {
+    for (const DataFileTest& test : tests) {
+        if (test.outcome != TestOutcome::Passed) return false;
+    }
+    return !tests.empty();
+}
+
+const DataFileTest* DataFileReport::first_failure() const {
+    for (const DataFileTest& test : tests) {
+        if (test.outcome == TestOutcome::Failed) return &test;
+    }
+    return nullptr;
+}
+
+DataFileReport ReadDataFile(std::string_view bytes) {
+    const Bytes file(bytes);
+    DataFileReport report;
+    Tests tests;
+    run_library_tests(file, report, tests);
+    run_structure_tests(file, report, tests);
+    report.tests = {tests.size,    tests.version, tests.check, tests.regions,
+                    tests.records, tests.codes,   tests.names};
+    return report;
+}
+
+DataFileSource SourceOfDataFile(const DataFileReport& report) {
+    if (!report.sound()) {
+        const DataFileTest* failed = report.first_failure();
+        if (failed == nullptr) throw DataFileError("the file was not read to its end");
+        throw DataFileError(failed->name + " " + failed->found + ", expected " + failed->expected);
+    }
+    DataFileSource source;
+    source.version = report.version;
+    for (const ReadRecord& record : report.records) {
+        source.records.push_back(
+            {record.code, record.flags, record.char_class, record.first_name, record.second_name});
+    }
+    return source;
+}
+
+}  // namespace nrv::data_writer

@@ -1,0 +1,100 @@
+// udt build: a source file into a data file.
+#include <cstdio>
+
+#include "command_line.h"
+#include "commands.h"
+#include "data_file_writer.h"
+#include "source_format.h"
+#include "tool_io.h"
+#include "utf.h"
+
+namespace nrv::udt_tool {
+namespace {
+
+constexpr std::size_t kFaultsShown = 50;
+
+const char kHelp[] =
+    "usage: udt build SOURCE -o FILE\n"
+    "\n"
+    "Compiles a data-file source into a character data file. Every bad line is\n"
+    "reported with its line number (the first 50 of them), and nothing is written\n"
+    "unless the whole source is good. The file is written under a temporary name\n"
+    "and renamed, so FILE is always either the old file or the whole new one.\n"
+    "Prints the file's size and what the word dictionary saved against storing\n"
+    "every name as literal text.\n"
+    "\n"
+    "  -o, --output FILE  the data file to write, e.g. Chr01033.udt\n"
+    "  -q, --quiet        print nothing but faults\n"
+    "\n"
+    "The source is UTF-8 text, one record a line; '#' starts a comment:\n"
+    "  version 22                      optional, before the records: 21 or 22\n"
+    "  language 1033 en-US             optional: language number and locale tag\n"
+    "  U+0041  2  CN  \"a\"              code, class, flags, first name\n"
+    "  U+0022  5  N   \"quotation mark\" \"quote\"    and an optional second name\n"
+    "  U+10000 10 N   \"unknown character\"         a pseudo-code's record\n"
+    "Codes are U+ and 4 to 8 hexadecimal digits: UTF-16 units 0000..FFFF, or the\n"
+    "pseudo-codes 10000 (every other character), 1001B (CJK ideographs), 1001C\n"
+    "(Hangul syllables), 1001D (surrogates) and 1001E (private use). Classes are\n"
+    "0..255 (0..11 have a column in the punctuation levels). Flags are -, C\n"
+    "(capital: the prompt goes before the name), N (named rather than marked), CN,\n"
+    "or 0x and two hexadecimal digits. Names take the escapes \\\" \\\\ and \\uXXXX.\n";
+
+std::string plural(std::size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int RunBuild(const std::vector<std::string>& arguments) {
+    const CommandLine line(
+        "build", {{"--help", 'h', false}, {"--output", 'o', true}, {"--quiet", 'q', false}},
+        arguments);
+    if (line.has("--help")) {
+        WriteOut(kHelp);
+        return 0;
+    }
+    if (line.words().size() != 1) {
+        throw UsageError("build takes one source file; see 'udt build --help'");
+    }
+    if (!line.has("--output")) throw UsageError("build needs -o FILE, the data file to write");
+    const std::string& source_name = line.words()[0];
+    const std::string output = *line.value("--output");
+
+    const ParsedSource parsed = ParseSource(ReadWholeFile(PathFromUtf8(source_name)));
+    std::size_t errors = 0;
+    std::size_t shown = 0;
+    for (const SourceFault& fault : parsed.faults) {
+        if (!fault.warning) ++errors;
+        if (shown == kFaultsShown) continue;
+        ++shown;
+        WriteError("udt: " + source_name + ":" + std::to_string(fault.line) + ": " +
+                   (fault.warning ? "warning: " : "") + fault.message + "\n");
+    }
+    if (shown < parsed.faults.size()) {
+        WriteError("udt: " + source_name + ": " + std::to_string(parsed.faults.size() - shown) +
+                   " more faults not shown\n");
+    }
+    if (errors > 0) {
+        WriteError("udt: " + source_name + ": " + plural(errors, "bad line") + "; " + output +
+                   " not written\n");
+        return 1;
+    }
+
+    data_writer::WriteStats stats;
+    try {
+        data_writer::WriteDataFileAtomically(parsed.source, PathFromUtf8(output), &stats);
+    } catch (const data_writer::DataFileError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    if (!line.has("--quiet")) {
+        WriteOut(output + ": " + plural(parsed.source.records.size(), "record") + ", " +
+                 std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
+                 std::to_string(stats.dictionary_savings) + " bytes (" +
+                 plural(stats.dictionary_words, "word") + "; " +
+                 std::to_string(stats.word_list_entries) + " of " +
+                 std::to_string(stats.name_entries) + " names stored as word lists)\n");
+    }
+    return 0;
+}
+
+}  // namespace nrv::udt_tool

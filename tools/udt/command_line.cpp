@@ -1,0 +1,74 @@
+#include "command_line.h"
+
+#include <charconv>
+
+namespace nrv::udt_tool {
+
+CommandLine::CommandLine(const std::string& command, const std::vector<OptionSpec>& specs,
+                         const std::vector<std::string>& arguments)
+    : command_(command) {
+    auto see_help = "; see 'udt " + command + " --help'";
+    bool options_done = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (options_done || argument.size() < 2 || argument[0] != '-') {
+            words_.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_done = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::optional<std::string> inline_value;
+        if (argument[1] == '-') {
+            const std::size_t equals = argument.find('=');
+            const std::string name = argument.substr(0, equals);
+            for (const OptionSpec& s : specs) {
+                if (s.name == name) spec = &s;
+            }
+            if (equals != std::string::npos) inline_value = argument.substr(equals + 1);
+        } else {
+            for (const OptionSpec& s : specs) {
+                if (s.short_name == argument[1]) spec = &s;
+            }
+            if (argument.size() > 2) inline_value = argument.substr(2);
+        }
+        if (spec == nullptr) throw UsageError("unknown option '" + argument + "'" + see_help);
+        if (!spec->takes_value) {
+            if (inline_value) {
+                throw UsageError("option " + spec->name + " takes no value" + see_help);
+            }
+            values_[spec->name].push_back({});
+            continue;
+        }
+        if (!inline_value) {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError("option " + spec->name + " needs a value" + see_help);
+            }
+            inline_value = arguments[++i];
+        }
+        values_[spec->name].push_back(*inline_value);
+    }
+}
+
+std::optional<std::string> CommandLine::value(const std::string& name) const {
+    auto found = values_.find(name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second.back();
+}
+
+std::optional<long> CommandLine::number(const std::string& name, long low, long high) const {
+    const std::optional<std::string> text = value(name);
+    if (!text) return std::nullopt;
+    long result = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), result);
+    if (text->empty() || error != std::errc() || end != text->data() + text->size() ||
+        result < low || result > high) {
+        throw UsageError(name + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + *text + "'");
+    }
+    return result;
+}
+
+}  // namespace nrv::udt_tool

@@ -1,0 +1,164 @@
+// udt explain: for each unit of a text, its record and what the library
+// makes of it at every punctuation level.
+#include <algorithm>
+
+#include "command_line.h"
+#include "commands.h"
+#include "library_session.h"
+#include "source_format.h"
+#include "tool_io.h"
+#include "utf.h"
+
+namespace nrv::udt_tool {
+namespace {
+
+using data_writer::ReadRecord;
+
+constexpr std::int32_t kLevels = 6;
+constexpr std::int32_t kMarked = 2;
+
+std::string help_text() {
+    return "usage: udt explain [options] TEXT...\n"
+           "\n"
+           "Prints a table: for each UTF-16 unit of TEXT, the record the library finds\n"
+           "for it (its own, or the record of its group's pseudo-code), its class and\n"
+           "flags, and what the library makes of the unit by itself at each punctuation\n"
+           "level 0 to 5: 'as is', 'blank', 'marked', 'dropped', or the name it speaks,\n"
+           "in quotes. The library itself is asked, under the same character sets as\n"
+           "udt convert uses, so the table shows data authors what their classes do.\n"
+           "Without TEXT, the text is read from -f FILE or standard input.\n"
+           "\n" +
+           ReadingOptionsHelp() +
+           "  -f, --file FILE the text to explain ('-': standard input)\n"
+           "\n"
+           "The level given with --level plays no part: every level is shown.\n";
+}
+
+struct FallbackRange {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::uint32_t code;
+    const char* group;
+};
+
+// The groups of characters that share a pseudo-code's record when they have
+// none of their own.
+constexpr FallbackRange kFallbackRanges[] = {
+    {0x3400, 0x9FA5, 0x1001B, "CJK ideograph"}, {0xAC00, 0xD7A3, 0x1001C, "Hangul syllable"},
+    {0xD800, 0xDFFF, 0x1001D, "surrogate"},     {0xE000, 0xF8FF, 0x1001E, "private use"},
+    {0xF900, 0xFA2D, 0x1001B, "CJK ideograph"},
+};
+
+const ReadRecord* find_record(const std::vector<ReadRecord>& records, std::uint32_t code) {
+    auto found = std::lower_bound(records.begin(), records.end(), code,
+                                  [](const ReadRecord& r, std::uint32_t c) { return r.code < c; });
+    return found != records.end() && found->code == code ? &*found : nullptr;
+}
+
+std::string record_column(const std::vector<ReadRecord>& records, char16_t unit,
+                          const ReadRecord** record) {
+    *record = find_record(records, unit);
+    if (*record != nullptr) return "own";
+    std::uint32_t pseudo = 0x10000;
+    const char* group = "default";
+    for (const FallbackRange& range : kFallbackRanges) {
+        if (unit >= range.low && unit <= range.high) pseudo = range.code, group = range.group;
+    }
+    *record = find_record(records, pseudo);
+    return *record != nullptr ? UnitName(pseudo) + " " + group
+                              : "none (" + UnitName(pseudo) + " missing)";
+}
+
+// What the conversion of the unit alone produced, in words.
+std::string action_of(const std::vector<UdtItem>& items) {
+    if (items.empty()) return "dropped";
+    if (items.size() == 1 && items[0].attribute == kMarked) return "marked";
+    std::u16string text;
+    for (const UdtItem& item : items) text.push_back(static_cast<char16_t>(item.unit));
+    const bool name_sequence = text.size() >= 2 && text.front() == u' ' && text.back() == u' ';
+    if (!name_sequence) return text == u" " ? "blank" : "as is";
+    const std::size_t first = text.find_first_not_of(u' ');
+    const std::size_t last = text.find_last_not_of(u' ');
+    return QuotedName(first == std::u16string::npos ? std::u16string()
+                                                    : text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::string VisibleUnit(char16_t unit) {
+    if (unit < 0x20 || unit == 0x7F || (unit >= 0x80 && unit <= 0x9F) ||
+        (unit >= 0xD800 && unit <= 0xDFFF)) {
+        return {};
+    }
+    return Utf16ToUtf8(std::u16string(1, unit));
+}
+
+int RunExplain(const std::vector<std::string>& arguments) {
+    std::vector<OptionSpec> specs = ReadingOptionSpecs();
+    specs.insert(specs.end(), {{"--help", 'h', false}, {"--file", 'f', true}});
+    const CommandLine line("explain", specs, arguments);
+    if (line.has("--help")) {
+        WriteOut(help_text());
+        return 0;
+    }
+    if (!line.words().empty() && line.has("--file")) {
+        throw UsageError("give the text as arguments or with -f, not both");
+    }
+    const ReadingOptions options = ReadReadingOptions(line);
+    const std::optional<std::string> file = line.value("--file");
+    std::string input = ReadInputText(line.words(), file ? &*file : nullptr);
+    while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
+    std::size_t bad_at = 0;
+    const std::optional<std::u16string> text = Utf8ToUtf16(input, &bad_at);
+    if (!text) {
+        throw ToolError("the text holds invalid UTF-8 at byte " + std::to_string(bad_at + 1));
+    }
+    if (text->empty()) throw UsageError("explain needs a text; see 'udt explain --help'");
+
+    LibrarySession session(options);
+    const std::vector<ReadRecord>& records = session.report().records;
+
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"unit", "", "record", "class", "flags"});
+    for (std::int32_t level = 0; level < kLevels; ++level) {
+        rows[0].push_back("level " + std::to_string(level));
+    }
+    for (char16_t unit : *text) {
+        const ReadRecord* record = nullptr;
+        std::vector<std::string> row = {UnitName(unit), VisibleUnit(unit),
+                                        record_column(records, unit, &record)};
+        row.push_back(record != nullptr ? std::to_string(record->char_class) : "-");
+        row.push_back(record != nullptr ? FlagsField(record->flags) : "-");
+        for (std::int32_t level = 0; level < kLevels; ++level) {
+            session.SetLevel(level);
+            row.push_back(action_of(session.Convert(std::u16string(1, unit))));
+        }
+        rows.push_back(std::move(row));
+    }
+
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], CodePointCount(row[c]));
+        }
+    }
+    std::string out = Utf8OfPath(session.data_file()) + ", language " +
+                      std::to_string(options.language) + ", conversion mode " +
+                      std::to_string(options.mode) + ", read as themselves: " +
+                      (session.plain_from_file() ? "every character with a record of its own"
+                                                 : "the --plain characters") +
+                      "\n";
+    for (const auto& row : rows) {
+        std::string text_line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            text_line += row[c];
+            if (c + 1 < row.size())
+                text_line += std::string(widths[c] - CodePointCount(row[c]) + 2, ' ');
+        }
+        out += text_line + "\n";
+    }
+    WriteOut(out);
+    return 0;
+}
+
+}  // namespace nrv::udt_tool

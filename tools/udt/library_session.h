@@ -1,0 +1,72 @@
+// The library as the tool hosts it: started over a data folder through the
+// exported functions, with the reading options of the command line, and
+// stopped when the session ends.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "data_file_reader.h"
+#include "nrv_udt.h"
+
+namespace nrv::udt_tool {
+
+struct ReadingOptions {
+    std::filesystem::path data_folder;
+    std::int32_t language = 1033;
+    std::int32_t level = 0;
+    std::int32_t numbers = 0;
+    std::int32_t mode = 0;
+    std::optional<std::u16string> custom_row;
+    std::optional<std::u16string> mark_chars;
+    std::optional<std::u16string> blank_chars;
+    std::optional<std::u16string> plain_chars;  // none: the file's own characters
+};
+
+// The options that convert and explain share, for their help texts and
+// for reading them.
+std::vector<OptionSpec> ReadingOptionSpecs();
+std::string ReadingOptionsHelp();
+ReadingOptions ReadReadingOptions(const CommandLine& line);
+
+// The data files that come with the tool: <prefix>/share/nrv_udt/data when
+// installed, <build>/data in the build tree.
+std::filesystem::path BundledDataFolder();
+
+// The file the library loads for a language: ChrNNNNN.udt, 44 for numbers
+// outside 0..99999.
+std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int32_t language);
+
+class LibrarySession {
+public:
+    // Starts the library; when Init fails, throws ToolError naming the data
+    // file, its table status and what is wrong with it.
+    explicit LibrarySession(const ReadingOptions& options);
+    ~LibrarySession();
+    LibrarySession(const LibrarySession&) = delete;
+    LibrarySession& operator=(const LibrarySession&) = delete;
+
+    void SetLevel(std::int32_t level);
+    // Counts, then converts into an array of count + 1 cleared items.
+    std::vector<UdtItem> Convert(const std::u16string& text);
+
+    const std::filesystem::path& data_file() const { return data_file_; }
+    const data_writer::DataFileReport& report() const { return report_; }
+    // The character sets in force, and whether plain came from the file.
+    const std::u16string& plain_chars() const { return plain_; }
+    bool plain_from_file() const { return plain_from_file_; }
+    std::int32_t mode() const { return mode_; }
+
+private:
+    std::filesystem::path data_file_;
+    data_writer::DataFileReport report_;
+    std::u16string plain_;
+    bool plain_from_file_ = false;
+    std::int32_t mode_ = 0;
+};
+
+}  // namespace nrv::udt_tool

@@ -1,0 +1,403 @@
+#include "source_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+
+#include "data_file_reader.h"
+#include "utf.h"
+
+namespace nrv::udt_tool {
+namespace {
+
+using data_writer::DataFileRecord;
+
+constexpr std::uint8_t kCapitalFlag = 0x01;
+constexpr std::uint8_t kNameFlag = 0x04;
+constexpr unsigned kLastMeaningfulClass = 11;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One line, consumed field by field.
+class LineReader {
+public:
+    explicit LineReader(std::string_view line) : line_(line) {}
+
+    void skip_blanks() {
+        while (at_ < line_.size() && is_blank(line_[at_])) ++at_;
+    }
+    bool at_end() const { return at_ >= line_.size(); }
+    bool at_comment() const { return !at_end() && line_[at_] == '#'; }
+    char peek() const { return at_end() ? '\0' : line_[at_]; }
+    std::size_t column() const { return at_ + 1; }
+
+    // The next run of non-blank characters.
+    std::string_view token() {
+        const std::size_t begin = at_;
+        while (at_ < line_.size() && !is_blank(line_[at_])) ++at_;
+        return line_.substr(begin, at_ - begin);
+    }
+
+    // A name in double quotes at the current position; on failure returns
+    // none with the reason in fault.
+    std::optional<std::u16string> quoted_name(std::string& fault) {
+        ++at_;  // the opening quote
+        std::string bytes;
+        std::u16string name;
+        auto flush = [&]() {
+            // The line was checked as UTF-8 as a whole, and escapes only
+            // split it at ASCII characters.
+            name += *Utf8ToUtf16(bytes);
+            bytes.clear();
+        };
+        while (at_ < line_.size()) {
+            const char c = line_[at_++];
+            if (c == '"') {
+                flush();
+                return name;
+            }
+            if (c != '\\') {
+                bytes.push_back(c);
+                continue;
+            }
+            if (at_ >= line_.size()) break;
+            const char escape = line_[at_++];
+            if (escape == '"' || escape == '\\') {
+                bytes.push_back(escape);
+            } else if (escape == 'u') {
+                if (at_ + 4 > line_.size() ||
+                    !std::all_of(line_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                 line_.begin() + static_cast<std::ptrdiff_t>(at_ + 4), is_hex)) {
+                    fault = "\\u takes exactly four hexadecimal digits (column " +
+                            std::to_string(at_ - 1) + ")";
+                    return std::nullopt;
+                }
+                unsigned unit = 0;
+                std::from_chars(line_.data() + at_, line_.data() + at_ + 4, unit, 16);
+                at_ += 4;
+                flush();
+                name.push_back(static_cast<char16_t>(unit));
+            } else {
+                fault = std::string("unknown escape \\") + escape + " (column " +
+                        std::to_string(at_ - 1) + "); a name knows \\\", \\\\ and \\uXXXX";
+                return std::nullopt;
+            }
+        }
+        fault = "the name has no closing double quote";
+        return std::nullopt;
+    }
+
+private:
+    std::string_view line_;
+    std::size_t at_ = 0;
+};
+
+std::optional<std::uint32_t> parse_code(std::string_view token, std::string& fault) {
+    const std::string_view digits = token.substr(std::min<std::size_t>(2, token.size()));
+    if (token.size() < 2 || token[0] != 'U' || token[1] != '+' || digits.size() < 4 ||
+        digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), is_hex)) {
+        fault = "code '" + std::string(token) + "': give U+ and 4 to 8 hexadecimal digits";
+        return std::nullopt;
+    }
+    std::uint32_t code = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
+    if (code > 0xFFFF && !data_writer::IsPseudoCode(code)) {
+        fault =
+            "code " + std::string(token) +
+            " is neither a UTF-16 unit (0000 to FFFF) nor a pseudo-code (10000, 1001B to 1001E)";
+        return std::nullopt;
+    }
+    return code;
+}
+
+std::optional<std::uint8_t> parse_class(std::string_view token, std::string& fault) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || error != std::errc() || end != token.data() + token.size() ||
+        value > 255 || token.size() > 3) {
+        fault = "class '" + std::string(token) + "': give a number from 0 to 255";
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::optional<std::uint8_t> parse_flags(std::string_view token, std::string& fault) {
+    if (token == "-") return std::uint8_t{0};
+    if (token.size() == 4 && token[0] == '0' && token[1] == 'x' && is_hex(token[2]) &&
+        is_hex(token[3])) {
+        unsigned value = 0;
+        std::from_chars(token.data() + 2, token.data() + 4, value, 16);
+        return static_cast<std::uint8_t>(value);
+    }
+    std::uint8_t flags = 0;
+    bool good = !token.empty();
+    for (char c : token) {
+        const std::uint8_t bit = c == 'C' ? kCapitalFlag : c == 'N' ? kNameFlag : 0;
+        if (bit == 0 || (flags & bit) != 0) good = false;
+        flags = static_cast<std::uint8_t>(flags | bit);
+    }
+    if (!good) {
+        fault =
+            "flags '" + std::string(token) + "': give -, C, N, CN or 0x and two hexadecimal digits";
+        return std::nullopt;
+    }
+    return flags;
+}
+
+std::optional<std::int32_t> parse_int(std::string_view token) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || error != std::errc() || end != token.data() + token.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// What is left of a line after its last field: blanks and a comment only.
+bool rest_is_empty(LineReader& reader) {
+    reader.skip_blanks();
+    return reader.at_end() || reader.at_comment();
+}
+
+struct ParseState {
+    ParsedSource result;
+    std::optional<std::size_t> version_line;
+    std::optional<std::size_t> language_line;
+    std::optional<std::size_t> first_record_line;
+    std::map<std::uint32_t, std::size_t> code_lines;
+
+    void fault(std::size_t line, std::string message) {
+        result.faults.push_back({line, std::move(message), false});
+    }
+    void warning(std::size_t line, std::string message) {
+        result.faults.push_back({line, std::move(message), true});
+    }
+};
+
+void parse_version(ParseState& state, std::size_t line, LineReader& reader) {
+    reader.skip_blanks();
+    const std::optional<std::int32_t> version = parse_int(reader.token());
+    if (!version || (*version != 21 && *version != 22) || !rest_is_empty(reader)) {
+        state.fault(line, "version takes one number, 21 or 22");
+    } else if (state.version_line) {
+        state.fault(line, "version given twice (first on line " +
+                              std::to_string(*state.version_line) + ")");
+    } else if (state.first_record_line) {
+        state.fault(line, "version comes after the records (the first on line " +
+                              std::to_string(*state.first_record_line) + "); put it before them");
+    } else {
+        state.version_line = line;
+        state.result.source.version = static_cast<std::uint16_t>(*version);
+    }
+}
+
+void parse_language(ParseState& state, std::size_t line, LineReader& reader) {
+    reader.skip_blanks();
+    const std::optional<std::int32_t> number = parse_int(reader.token());
+    reader.skip_blanks();
+    const std::string_view tag = reader.token();
+    if (!number || tag.empty() || tag[0] == '#' || !rest_is_empty(reader)) {
+        state.fault(
+            line, "language takes a language number and a locale tag, as in 'language 1033 en-US'");
+    } else if (state.language_line) {
+        state.fault(line, "language given twice (first on line " +
+                              std::to_string(*state.language_line) + ")");
+    } else {
+        state.language_line = line;
+        state.result.language = *number;
+        state.result.language_tag = std::string(tag);
+    }
+}
+
+void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
+    if (!state.first_record_line) state.first_record_line = line;
+    std::string fault;
+    const std::optional<std::uint32_t> code = parse_code(reader.token(), fault);
+    if (!code) return state.fault(line, fault);
+    reader.skip_blanks();
+    const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
+    if (!char_class) return state.fault(line, fault);
+    reader.skip_blanks();
+    const std::optional<std::uint8_t> flags = parse_flags(reader.token(), fault);
+    if (!flags) return state.fault(line, fault);
+
+    std::vector<std::u16string> names;
+    while (names.size() < 2) {
+        const std::size_t before = reader.column();
+        reader.skip_blanks();
+        if (reader.peek() != '"') break;
+        if (reader.column() == before)
+            return state.fault(
+                line, "put a blank before each name (column " + std::to_string(before) + ")");
+        std::optional<std::u16string> name = reader.quoted_name(fault);
+        if (!name) return state.fault(line, fault);
+        names.push_back(std::move(*name));
+    }
+    if (names.empty()) {
+        return state.fault(line, "the record has no name: give the first name in double quotes");
+    }
+    if (!rest_is_empty(reader)) {
+        return state.fault(line, "unexpected text after the " +
+                                     std::string(names.size() == 1 ? "name" : "names") +
+                                     " (column " + std::to_string(reader.column()) +
+                                     "); a record has at most two names");
+    }
+    for (const std::u16string& name : names) {
+        if (name.size() > data_writer::kLongestName) {
+            return state.fault(line, "a name of " + std::to_string(name.size()) +
+                                         " UTF-16 units; at most " +
+                                         std::to_string(data_writer::kLongestName) + " fit");
+        }
+    }
+    const auto [previous, inserted] = state.code_lines.emplace(*code, line);
+    if (!inserted) {
+        return state.fault(line, UnitName(*code) + " given twice (first on line " +
+                                     std::to_string(previous->second) + ")");
+    }
+    if (*char_class > kLastMeaningfulClass) {
+        state.warning(line,
+                      "class " + std::to_string(*char_class) +
+                          " has no column in the punctuation levels, which know classes 0 to 11");
+    }
+    DataFileRecord record;
+    record.code = *code;
+    record.char_class = *char_class;
+    record.flags = *flags;
+    record.first_name = names[0];
+    record.second_name = names.size() == 2 ? names[1] : names[0];
+    state.result.source.records.push_back(std::move(record));
+}
+
+bool shows_as_itself(char16_t unit) {
+    return !(unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0xAD ||
+             (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E) ||
+             (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF || unit >= 0xFFF9);
+}
+
+}  // namespace
+
+std::string QuotedName(const std::u16string& name) {
+    std::string out;
+    out.push_back('"');
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() &&
+                          name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
+        if (pair) {
+            out += Utf16ToUtf8(name.substr(i, 2));
+            ++i;
+        } else if (unit == u'"' || unit == u'\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(unit));
+        } else if ((unit >= 0xD800 && unit <= 0xDFFF) || !shows_as_itself(unit)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+            out += escape;
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+bool ParsedSource::ok() const {
+    return std::none_of(faults.begin(), faults.end(),
+                        [](const SourceFault& f) { return !f.warning; });
+}
+
+ParsedSource ParseSource(std::string_view text) {
+    ParseState state;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::size_t bad_at = 0;
+        if (!Utf8ToUtf16(line, &bad_at)) {
+            state.fault(line_number, "invalid UTF-8 at column " + std::to_string(bad_at + 1));
+            continue;
+        }
+        LineReader reader(line);
+        reader.skip_blanks();
+        if (reader.at_end() || reader.at_comment()) continue;
+        LineReader word = reader;
+        const std::string_view keyword = word.token();
+        if (keyword == "version") {
+            parse_version(state, line_number, word);
+        } else if (keyword == "language") {
+            parse_language(state, line_number, word);
+        } else if (keyword.substr(0, 2) == "U+") {
+            parse_record(state, line_number, reader);
+        } else {
+            // Appended piece by piece: "'" + std::string trips a false
+            // -Wrestrict of g++ 12 at -O3.
+            std::string message = "'";
+            message.append(keyword);
+            message +=
+                "' begins no known line: a record begins with U+, else 'version' or 'language'";
+            state.fault(line_number, std::move(message));
+        }
+    }
+    return std::move(state.result);
+}
+
+std::string FlagsField(std::uint8_t flags) {
+    switch (flags) {
+        case 0:
+            return "-";
+        case kCapitalFlag:
+            return "C";
+        case kNameFlag:
+            return "N";
+        case kCapitalFlag | kNameFlag:
+            return "CN";
+        default: {
+            char text[8];
+            std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(flags));
+            return text;
+        }
+    }
+}
+
+std::string WriteSource(const data_writer::DataFileSource& source,
+                        const std::string& header_comment) {
+    std::string out;
+    std::string_view comment = header_comment;
+    while (!comment.empty()) {
+        const std::size_t end = comment.find('\n');
+        out += "# ";
+        out += comment.substr(0, end);
+        out += '\n';
+        comment.remove_prefix(end == std::string_view::npos ? comment.size() : end + 1);
+    }
+    out += "version " + std::to_string(source.version) + "\n";
+    std::vector<const DataFileRecord*> records;
+    for (const DataFileRecord& record : source.records) records.push_back(&record);
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const DataFileRecord* a, const DataFileRecord* b) { return a->code < b->code; });
+    for (const DataFileRecord* record : records) {
+        out += UnitName(record->code);
+        out += '\t' + std::to_string(record->char_class) + '\t' + FlagsField(record->flags) + '\t';
+        out += QuotedName(record->first_name);
+        if (record->second_name != record->first_name) {
+            out += '\t';
+            out += QuotedName(record->second_name);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace nrv::udt_tool

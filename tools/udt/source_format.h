@@ -1,0 +1,57 @@
+// The data-file source: a UTF-8 text with one record a line, that `udt
+// build` compiles and `udt dump --source` writes back.
+//
+//   # comment
+//   version 22
+//   language 1033 en-US
+//   U+0041  2  CN  "a"
+//   U+0022  5  N   "quotation mark" "quote"
+//
+// Fields: the code (U+ and 4 to 8 hexadecimal digits: a UTF-16 unit or a
+// pseudo-code), the class (0..255), the flags ("-", the letters C and N, or
+// 0x and two hexadecimal digits), the first name and optionally the second.
+// Names take the escapes \" \\ and \uXXXX.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_file_writer.h"
+
+namespace nrv::udt_tool {
+
+struct SourceFault {
+    std::size_t line = 0;  // 1-based
+    std::string message;
+    bool warning = false;  // warnings do not stop the build
+};
+
+struct ParsedSource {
+    data_writer::DataFileSource source;
+    std::optional<std::int32_t> language;  // from the `language` line
+    std::string language_tag;
+    std::vector<SourceFault> faults;  // in line order
+
+    bool ok() const;  // no faults other than warnings
+};
+
+ParsedSource ParseSource(std::string_view text);
+
+// Writes source so that ParseSource gives it back record for record (in
+// ascending order of code): a name equal to the first is left out, and
+// units that would not show or not survive UTF-8 are written as \uXXXX.
+// header_comment, when not empty, goes first as '#' lines.
+std::string WriteSource(const data_writer::DataFileSource& source,
+                        const std::string& header_comment = {});
+
+// A name as the source writes it: in double quotes, with escapes.
+std::string QuotedName(const std::u16string& name);
+
+// The flags field for a flags byte: "-", "C", "N", "CN" or "0x" and two digits.
+std::string FlagsField(std::uint8_t flags);
+
+}  // namespace nrv::udt_tool

@@ -1,0 +1,72 @@
+#include "tool_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "command_line.h"
+#include "utf.h"
+
+namespace nrv::udt_tool {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw ToolError(Utf8OfPath(path) + ": is a folder, not a file");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const bool missing = !std::filesystem::exists(path, error);
+        throw ToolError(Utf8OfPath(path) + (missing ? ": no such file" : ": cannot be read"));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ToolError(Utf8OfPath(path) + ": cannot be read");
+    return bytes;
+}
+
+std::string ReadStandardInput() {
+    std::string bytes;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
+    if (std::ferror(stdin)) throw ToolError("standard input cannot be read");
+    return bytes;
+}
+
+void WriteOut(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        throw ToolError("standard output cannot be written");
+    }
+}
+
+void WriteError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void WriteOutput(const std::string& name, const std::string& text) {
+    if (name == "-") return WriteOut(text);
+    const std::filesystem::path target = PathFromUtf8(name);
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    std::error_code ignored;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (out) out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, ignored);
+            throw ToolError(name +
+                            ": cannot be written; check that its folder exists and is writable");
+        }
+    }
+    std::error_code failed;
+    std::filesystem::rename(temporary, target, failed);
+    if (failed) {
+        std::filesystem::remove(temporary, ignored);
+        throw ToolError(name + ": cannot be replaced: " + failed.message());
+    }
+}
+
+}  // namespace nrv::udt_tool

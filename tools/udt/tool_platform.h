@@ -1,0 +1,21 @@
+// What the tool needs of the platform beyond the standard library.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nrv::udt_tool {
+
+// The program's arguments as UTF-8, the program name left out.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Byte-exact standard streams, with UTF-8 on a console.
+void PrepareStandardStreams();
+
+// The running program's own file.
+std::filesystem::path ExecutablePath();
+
+bool StandardOutputIsTerminal();
+
+}  // namespace nrv::udt_tool

@@ -1,0 +1,35 @@
+// UTF-8 and UTF-16 text as the tool reads and prints it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nrv::udt_tool {
+
+// Strict UTF-8 to UTF-16: none for malformed bytes, overlong forms and
+// encoded surrogates; *bad_at then holds the offset of the first bad byte.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at = nullptr);
+
+// UTF-16 to UTF-8; a surrogate without its partner becomes U+FFFD, since
+// UTF-8 has no form for it.
+std::string Utf16ToUtf8(std::u16string_view units);
+
+// Appends one code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code_point);
+
+// The number of code points in UTF-8 text: its width in a table, near
+// enough for alignment.
+std::size_t CodePointCount(std::string_view text);
+
+// "U+0041", at least four hexadecimal digits.
+std::string UnitName(std::uint32_t code);
+
+// Paths given and shown as UTF-8 on every platform.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8OfPath(const std::filesystem::path& path);
+
+}  // namespace nrv::udt_tool
