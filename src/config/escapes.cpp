@@ -41,23 +41,26 @@ std::int32_t read_hex(const char16_t* units, std::size_t count) {
 
 void DecodeEscapes(char16_t* s) {
     if (s == nullptr) return;
-    std::size_t length = string_length(s);
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t p = from;
-        while (p < length && s[p] != u'\\') ++p;
-        if (p >= length) return;
-
+    const std::size_t length = string_length(s);
+    // One pass, reading at r and writing at w <= r.  An escape reads only
+    // units ahead of r, which are still as they were, so the result is the one
+    // that closing the gap after each escape would give, in time linear in
+    // the length rather than quadratic: a long prompt cannot stall Init.
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < length;) {
+        if (s[r] != u'\\') {
+            s[w++] = s[r++];
+            continue;
+        }
         // Near the end only the units that are there are read and removed.
-        std::size_t digits = length - (p + 1);
+        std::size_t digits = length - (r + 1);
         if (digits > kEscapeDigits) digits = kEscapeDigits;
-        s[p] =
-            static_cast<char16_t>(static_cast<std::uint32_t>(read_hex(s + p + 1, digits)) & 0xFFFF);
-        for (std::size_t i = p + 1; i + digits <= length; ++i) s[i] = s[i + digits];
-        length -= digits;
         // The decoded unit is never looked at again, so \005C stays a backslash.
-        from = p + 1;
+        s[w++] =
+            static_cast<char16_t>(static_cast<std::uint32_t>(read_hex(s + r + 1, digits)) & 0xFFFF);
+        r += 1 + digits;
     }
+    s[w] = 0;
 }
 
 }  // namespace nrv

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "udt/udt_table.h"
+
 namespace nrv {
 
 enum CharAction : std::int32_t {
@@ -23,13 +25,23 @@ inline constexpr std::uint8_t NameFlag = 0x04;     // named rather than marked
 // The class the text builder spaces as digits.
 inline constexpr std::int32_t kDigitClass = 3;
 
-// The resolution result of one unit.
+// The resolution result of one unit.  A name is not copied out of the data
+// file into a string: the CharInfo says where it lies, and the builder reads
+// its units from there.
 struct CharInfo {
     std::uint32_t code = 0;      // the unit itself, never a pseudo-code
     std::uint8_t flags = 0;      // the record's flags byte
     std::int32_t char_class = 0; // the record's class byte (1 when unresolved)
-    char16_t* name = nullptr;    // owned; set for ActionName and ActionAltName only
     std::int32_t action = ActionDrop;
+
+    // Set for ActionName and ActionAltName only: the table and entry of the
+    // name, its length (0 for an entry that reaches outside its region,
+    // which is read as the empty name) and its last unit as spoken.
+    const UdtTable* name_table = nullptr;
+    std::uint32_t name_offset = 0;
+    std::uint32_t name_units = 0;
+    char16_t name_last = 0;
+    bool name_from_fallback = false;  // its '_' are read as blanks
 };
 
 // The classification: the CharAction of a unit with its record's flags and
@@ -39,11 +51,14 @@ std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t c
 // Fills all six rows of the ActionMatrix from the built-in rows.
 void BuildActionMatrix();
 
-// Resolves one unit against the current table into info (which it clears
-// first); a unit that cannot be resolved gets ActionDrop.
-void ResolveChar(CharInfo& info, char16_t unit);
+// The record a unit resolves through in table: its own, else its
+// pseudo-code's; null when there is neither.  The lookup that finds it
+// leaves it as the table's last found record.
+const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit);
 
-// Releases the CharInfo's name.
-void ReleaseCharInfo(CharInfo& info);
+// Resolves one unit against the current table into info (which it clears
+// first); a unit that cannot be resolved gets ActionDrop.  Allocates
+// nothing.
+void ResolveChar(CharInfo& info, char16_t unit);
 
 }  // namespace nrv

@@ -1,6 +1,5 @@
 // ResolveChar: a unit of text to its record (its own, or its pseudo-code's),
 // its classification and, for a naming action, its name.
-#include "api/allocator.h"
 #include "api/library_state.h"
 #include "convert/char_info.h"
 #include "udt/record_lookup.h"
@@ -38,15 +37,12 @@ std::uint32_t pseudo_code_of(std::uint32_t unit) {
 // CharInfo is then left for the caller's failure result).
 int ResolveInTable(CharInfo& info, UdtTable& table, char16_t unit) {
     if (table.status != TableReady) return 1;
-    release(info.name);
-    info.name = nullptr;
 
-    bool fallback = false;
     const CharRecord* record = FindRecord(table, unit);
-    if (record == nullptr) {
+    const bool fallback = record == nullptr;
+    if (fallback) {
         record = FindRecord(table, pseudo_code_of(unit));
         if (record == nullptr) return 1;
-        fallback = true;
     }
     info.code = unit;
     info.flags = record->flags;
@@ -54,39 +50,36 @@ int ResolveInTable(CharInfo& info, UdtTable& table, char16_t unit) {
     info.action = table.classify(info.code, info.flags, info.char_class);
 
     if (info.action == ActionName || info.action == ActionAltName) {
-        info.name = DecodeName(table, info.action == ActionName ? record_first_name(*record)
-                                                                 : record_second_name(*record));
-        // Without memory for its name the unit cannot be spoken: it is dropped.
-        if (info.name == nullptr) return 1;
-        if (fallback) {
-            for (char16_t* p = info.name; *p != 0; ++p) {
-                if (*p == u'_') *p = u' ';
-            }
+        info.name_table = &table;
+        info.name_offset = info.action == ActionName ? record_first_name(*record)
+                                                     : record_second_name(*record);
+        NameShape shape;
+        if (MeasureName(table, info.name_offset, &shape)) {
+            info.name_units = shape.units;
+            info.name_last = fallback && shape.last == u'_' ? u' ' : shape.last;
         }
+        info.name_from_fallback = fallback;
     }
     return 0;
 }
 
 }  // namespace
 
+const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit) {
+    const CharRecord* record = FindRecord(table, unit);
+    return record != nullptr ? record : FindRecord(table, pseudo_code_of(unit));
+}
+
 void ResolveChar(CharInfo& info, char16_t unit) {
-    info.code = 0;
-    info.name = nullptr;
+    info = CharInfo{};
     UdtTableSet* set = library_state.table_set;
     if (set != nullptr && set->current != nullptr && ResolveInTable(info, *set->current, unit) == 0) {
         return;
     }
+    info = CharInfo{};
     info.code = unit;
-    info.flags = 0;
     info.char_class = 1;
-    release(info.name);
-    info.name = nullptr;
     info.action = ActionDrop;
-}
-
-void ReleaseCharInfo(CharInfo& info) {
-    release(info.name);
-    info.name = nullptr;
 }
 
 }  // namespace nrv

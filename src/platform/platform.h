@@ -46,6 +46,12 @@ void RememberModuleInstance(void* instance);
 // in a NUL.  Returns 0 on failure.
 std::uint32_t ModuleFileName(void* instance, char16_t* buffer, std::uint32_t capacity);
 
+// For programs that link the library's internals, whose own file is the
+// program: makes ModuleFileName give path instead, so that Init looks for its
+// INI files beside it.  The caller keeps path alive; null restores the real
+// path.
+void OverrideModuleFileName(const char16_t* path);
+
 // ---- files ---------------------------------------------------------------
 
 // True when anything exists under the path (GetFileAttributesW succeeds).

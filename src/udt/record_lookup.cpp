@@ -1,90 +1,24 @@
 // FindRecord and DecodeName: reading records and names in place in the view.
 #include "udt/record_lookup.h"
 
+#include <bit>
+
 #include "api/allocator.h"
 
 namespace nrv {
 namespace {
 
 constexpr char16_t kBlank = u' ';
-constexpr std::uint16_t kLiteralBit = 0x8000;
-constexpr std::uint16_t kCountMask = 0x7FFF;
-// Word entries follow the dictionary's 8-byte head; an index into the head
-// names no word.
-constexpr std::uint64_t kFirstWordIndex = 4;
+constexpr std::uint32_t kLastUnit = 0xFFFF;
 
-// Counts the units of a name and, when it has somewhere to put them, writes
-// them too, never past its capacity.
-class NameSink {
-public:
-    NameSink(char16_t* out, std::uint64_t capacity) : out_(out), capacity_(capacity) {}
-
-    void put(char16_t unit) {
-        if (out_ != nullptr && count_ < capacity_) out_[count_] = unit;
-        ++count_;
-    }
-    void put_units(const std::uint8_t* at, std::uint64_t units) {
-        for (std::uint64_t i = 0; i < units; ++i) put(static_cast<char16_t>(read_u16(at + 2 * i)));
-    }
-    std::uint64_t count() const { return count_; }
-
-private:
-    char16_t* out_;
-    std::uint64_t capacity_;
-    std::uint64_t count_ = 0;
-};
-
-// Walks the name entry at name_offset into sink.  The sizing pass and the
-// copying pass both run this one walk, so they agree unit for unit, and the
-// sink's capacity keeps the copy inside the allocation even if the file
-// changed between them.  Returns false when the entry, its word indices or a
-// word reach outside their region, or a count is 0.
-bool walk_name(const UdtTable& table, std::uint32_t name_offset, NameSink& sink) {
-    const auto pool_bytes = static_cast<std::uint64_t>(table.content_end - table.name_pool);
-    const auto dictionary_bytes = static_cast<std::uint64_t>(table.name_pool - table.dictionary);
-
-    const std::uint64_t entry_at = 2 * static_cast<std::uint64_t>(name_offset);
-    if (entry_at + 2 > pool_bytes) return false;
-    const std::uint8_t* entry = table.name_pool + entry_at;
-    const std::uint16_t head = read_u16(entry);
-
-    if ((head & kLiteralBit) != 0) {
-        const std::uint64_t units = head & kCountMask;
-        if (units == 0 || entry_at + 2 * units > pool_bytes) return false;
-        sink.put_units(entry + 2, units - 1);
-        return true;
-    }
-
-    if (head == 0 || entry_at + 2 * static_cast<std::uint64_t>(head) > pool_bytes) return false;
-    const std::uint64_t words = head - 1u;
-    for (std::uint64_t i = 0; i < words; ++i) {
-        const std::uint64_t index = read_u16(entry + 2 + 2 * i);
-        const std::uint64_t word_at = 2 * index;
-        if (index < kFirstWordIndex || word_at + 2 > dictionary_bytes) return false;
-        const std::uint8_t* word = table.dictionary + word_at;
-        const std::uint64_t count = read_u16(word);
-        if (count == 0 || word_at + 2 * count > dictionary_bytes) return false;
-        if (i > 0) sink.put(kBlank);
-        sink.put_units(word + 2, count - 1);
-    }
-    return true;
-}
-
-}  // namespace
-
-const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
-    if (table.status != TableReady) return nullptr;
-    const std::int64_t n = table.records_end - table.records_begin;
-    std::int64_t low = 0;
-    std::int64_t high = n - 1;
-    std::int64_t middle = high / 2;
+// The binary search over the records of indices low..high.
+const CharRecord* search(const CharRecord* records, std::int64_t low, std::int64_t high,
+                         std::uint32_t code) {
+    std::int64_t middle = (low + high) / 2;
     while (low <= high) {
-        const CharRecord& record = table.records_begin[middle];
+        const CharRecord& record = records[middle];
         const std::uint32_t record_at_middle = record_code(record);
-        if (record_at_middle == code) {
-            table.last_found = &record;
-            return &record;
-        }
+        if (record_at_middle == code) return &record;
         if (code < record_at_middle) {
             high = middle - 1;
         } else {
@@ -95,18 +29,117 @@ const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
     return nullptr;
 }
 
+// One walk over the codes: the index when they ascend strictly, else the
+// mark that the table is to be searched.
+void build_index(UdtTable& table) {
+    RecordIndex& index = table.index;
+    for (auto& bits : index.present) bits = 0;
+    const CharRecord* records = table.records_begin;
+    const auto n = static_cast<std::size_t>(table.records_end - table.records_begin);
+
+    std::size_t group = 0;  // the next group whose first record is not yet set
+    std::size_t i = 0;
+    std::uint32_t previous = 0;
+    for (; i < n; ++i) {
+        const std::uint32_t code = record_code(records[i]);
+        if (i > 0 && code <= previous) {
+            index.state = RecordIndex::Unusable;
+            return;
+        }
+        previous = code;
+        if (code > kLastUnit) break;
+        for (; group <= code >> 6; ++group) index.first[group] = static_cast<std::uint32_t>(i);
+        index.present[code >> 6] |= std::uint64_t{1} << (code & 63);
+    }
+    index.above = static_cast<std::uint32_t>(i);
+    for (; group < RecordIndex::kGroups; ++group) index.first[group] = index.above;
+    for (++i; i < n; ++i) {
+        const std::uint32_t code = record_code(records[i]);
+        if (code <= previous) {
+            index.state = RecordIndex::Unusable;
+            return;
+        }
+        previous = code;
+    }
+    index.state = RecordIndex::Built;
+}
+
+// The record of code through the index: for a code of 16 bits its bit and
+// the bits before it in its group; above them (the pseudo-codes) the binary
+// search over the records above 0xFFFF, the same few that the search over
+// all records would end among.
+const CharRecord* find_indexed(const UdtTable& table, std::uint32_t code) {
+    const RecordIndex& index = table.index;
+    if (code > kLastUnit) {
+        const std::int64_t n = table.records_end - table.records_begin;
+        return search(table.records_begin, index.above, n - 1, code);
+    }
+    const std::uint64_t bits = index.present[code >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+    if ((bits & bit) == 0) return nullptr;
+    return table.records_begin + index.first[code >> 6] + std::popcount(bits & (bit - 1));
+}
+
+}  // namespace
+
+const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
+    if (table.status != TableReady) return nullptr;
+    if (table.index.state == RecordIndex::NotBuilt) build_index(table);
+    const CharRecord* record =
+        table.index.state == RecordIndex::Built
+            ? find_indexed(table, code)
+            : search(table.records_begin, 0, table.records_end - table.records_begin - 1, code);
+    if (record != nullptr) table.last_found = record;
+    return record;
+}
+
+bool MeasureName(const UdtTable& table, std::uint32_t name_offset, NameShape* shape) {
+    std::uint64_t bytes_left = 0;
+    const std::uint8_t* entry = name_entry::find(table, name_offset, &bytes_left);
+    if (entry == nullptr) return false;
+    const std::uint16_t head = read_u16(entry);
+
+    if ((head & name_entry::kLiteralBit) != 0) {
+        const std::uint64_t units = head & name_entry::kCountMask;
+        if (units == 0 || 2 * units > bytes_left) return false;
+        shape->units = static_cast<std::uint32_t>(units - 1);
+        shape->last = units > 1 ? static_cast<char16_t>(read_u16(entry + 2 * (units - 1))) : 0;
+        return true;
+    }
+
+    if (head == 0 || 2 * static_cast<std::uint64_t>(head) > bytes_left) return false;
+    // At most 32,766 words of at most 65,534 units and the blanks between
+    // them: the total stays below 2^31.
+    std::uint64_t units = 0;
+    char16_t last = 0;
+    for (std::uint64_t i = 0; i + 1 < head; ++i) {
+        std::uint64_t count = 0;
+        const std::uint8_t* word = name_entry::word(table, read_u16(entry + 2 + 2 * i), &count);
+        if (word == nullptr) return false;
+        if (i > 0) {
+            ++units;
+            last = kBlank;
+        }
+        units += count - 1;
+        if (units > kLongestName) return false;
+        if (count > 1) last = static_cast<char16_t>(read_u16(word + 2 * (count - 1)));
+    }
+    shape->units = static_cast<std::uint32_t>(units);
+    shape->last = last;
+    return true;
+}
+
 char16_t* DecodeName(const UdtTable& table, std::uint32_t name_offset) {
-    NameSink sizing(nullptr, 0);
+    NameShape shape;
     // A malformed entry cannot be trusted for any of its units, so it is the
     // empty name: the character then says nothing rather than whatever other
     // bytes of the file the entry points at.
-    if (table.status != TableReady || !walk_name(table, name_offset, sizing)) return new_string(0);
+    if (!MeasureName(table, name_offset, &shape)) return new_string(0);
 
-    const auto units = static_cast<std::size_t>(sizing.count());
-    char16_t* name = new_string(units);
+    char16_t* name = new_string(shape.units);
     if (name == nullptr) return nullptr;
-    NameSink copying(name, units);
-    walk_name(table, name_offset, copying);
+    char16_t* out = name;
+    CopyName(table, name_offset, shape.units, [&out](char16_t unit) { *out++ = unit; });
     return name;
 }
 

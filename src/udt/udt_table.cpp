@@ -2,6 +2,10 @@
 // the rest of the library may read it.
 #include "udt/udt_table.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "api/allocator.h"
 
 namespace nrv {
@@ -26,13 +30,35 @@ void clear_positions(UdtTable& table) {
     table.name_pool = nullptr;
     table.content_end = nullptr;
     table.last_found = nullptr;
+    table.index.state = RecordIndex::NotBuilt;
 }
 
 // The sum of the content's 16-bit words, wrapping; an odd last byte is not
-// part of it.
+// part of it.  This is the one pass loading makes over the file, so on a
+// little-endian host it reads eight bytes at a time: the even and the odd
+// words of each read go to the 32-bit halves of two accumulators, which are
+// folded into the sum before 65,536 reads could make a half carry over.
 std::uint16_t content_sum(const std::uint8_t* bytes, std::uint64_t content_length) {
+    constexpr std::uint64_t kLowWords = 0x0000FFFF0000FFFF;
+    constexpr std::uint64_t kReadsPerFold = 65536;
     std::uint32_t sum = 0;
-    for (std::uint64_t at = 0; at + 2 <= content_length; at += 2) sum += read_u16(bytes + at);
+    std::uint64_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (content_length - at >= 8) {
+            const std::uint64_t reads = std::min((content_length - at) / 8, kReadsPerFold);
+            std::uint64_t even = 0;
+            std::uint64_t odd = 0;
+            for (std::uint64_t i = 0; i < reads; ++i, at += 8) {
+                std::uint64_t block;
+                std::memcpy(&block, bytes + at, sizeof block);
+                even += block & kLowWords;
+                odd += (block >> 16) & kLowWords;
+            }
+            sum += static_cast<std::uint32_t>(even) + static_cast<std::uint32_t>(even >> 32) +
+                   static_cast<std::uint32_t>(odd) + static_cast<std::uint32_t>(odd >> 32);
+        }
+    }
+    for (; at + 2 <= content_length; at += 2) sum += read_u16(bytes + at);
     return static_cast<std::uint16_t>(sum);
 }
 

@@ -42,6 +42,24 @@ inline std::uint32_t record_second_name(const CharRecord& r) { return read_u32(r
 using ClassifyOperation = std::int32_t (*)(std::uint32_t unit, std::uint8_t flags,
                                            std::int32_t char_class);
 
+// An index over a table's records that gives the record of any 16-bit code
+// with a bit test and a count of bits instead of a binary search: bit c of
+// present marks a record of code c, and first[g] is the number of records
+// below code 64 * g.  It points into nothing and copies nothing: a record is
+// still read from the view, at records_begin + its index.  It is built by the
+// first lookup, in one walk over the codes, and used only when that walk
+// finds them strictly ascending; otherwise the table is searched as before,
+// so that every file gives the records a binary search gives.
+struct RecordIndex {
+    enum State : std::uint8_t { NotBuilt, Built, Unusable };
+    static constexpr std::size_t kGroups = 65536 / 64;
+
+    State state = NotBuilt;
+    std::uint32_t above = 0;  // index of the first record of a code above 0xFFFF
+    std::uint64_t present[kGroups] = {};
+    std::uint32_t first[kGroups] = {};
+};
+
 struct UdtTable {
     TableStatus status = TableOpenFailed;
     platform::Handle file = platform::kNoHandle;
@@ -59,6 +77,8 @@ struct UdtTable {
 
     const CharRecord* last_found = nullptr;
     ClassifyOperation classify = nullptr;
+
+    RecordIndex index;  // reset with the positions
 };
 
 // Opens, maps and validates the file at table.path and sets the status and,
