@@ -1,0 +1,296 @@
+// Writes the seed corpus of every harness: fuzz_corpus_writer <folder> fills
+// <folder>/<target>/ with small named inputs, each beginning with the control
+// byte.  The committed corpus under fuzz/corpus was written by this program;
+// run it again after changing an input format.
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "data_file_writer.h"
+#include "fixture_table.h"
+#include "fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Control bytes: no allocation failure; failures of allocation k (1 + the
+// next byte), once or from then on; bit 7 for the data-file harness.
+const std::string kPlain = std::string(1, '\0');
+std::string failing(unsigned k, bool persistent) {
+    return std::string(1, static_cast<char>(persistent ? 0x1F : 0x0F)) + static_cast<char>(k - 1);
+}
+
+std::string le16(const std::u16string& text) {
+    std::string out;
+    for (char16_t unit : text) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+    return out;
+}
+
+std::string utf16_file(const std::u16string& text) {
+    return "\xFF\xFE" + le16(text);
+}
+
+// A literal's bytes, NUL units included.
+template <std::size_t N>
+std::string raw(const char (&bytes)[N]) {
+    return std::string(bytes, N - 1);
+}
+
+// Units that a string literal cannot hold, such as lone surrogates.
+std::u16string with_units(std::u16string text, std::initializer_list<char16_t> units) {
+    return text.append(units);
+}
+
+struct Seeds {
+    fs::path folder;
+    void put(const std::string& name, const std::string& bytes) const {
+        nrv::fuzz::write_text(folder / name, bytes);
+    }
+};
+
+Seeds seeds_in(const fs::path& root, const char* target) {
+    Seeds seeds{root / target};
+    fs::create_directories(seeds.folder);
+    return seeds;
+}
+
+void data_file_seeds(const fs::path& root) {
+    using nrv::data_writer::DataFileSource;
+    using nrv::data_writer::WriteDataFile;
+    const Seeds s = seeds_in(root, "data_file");
+    const std::string fixture = nrv::fuzz::fixture_table();
+    s.put("fixture", kPlain + fixture);
+    s.put("fixture_framed", "\x80" + fixture);
+    s.put("fixture_failing_3", failing(3, false) + fixture);
+    s.put("fixture_failing_from_2", failing(2, true) + fixture);
+    s.put("second", kPlain + nrv::fuzz::second_table());
+
+    DataFileSource empty;
+    s.put("no_records", kPlain + WriteDataFile(empty));
+    DataFileSource literal;
+    literal.records = {{u'a', 4, 8, u"\u00E9\u00E8", u"x_y"}, {0x10000, 4, 1, u"", u"_"}};
+    s.put("literals", "\x80" + WriteDataFile(literal));
+    DataFileSource words;
+    words.records = {{u'(', 4, 2, u"left paren", u"paren paren"},
+                     {u')', 4, 2, u"right paren", u"paren"},
+                     {u'[', 4, 2, u"left bracket", u"right  bracket"},
+                     {u']', 4, 2, u"right bracket", u"bracket"}};
+    const std::string word_file = WriteDataFile(words);
+    s.put("word_lists", kPlain + word_file);
+    s.put("word_lists_framed", "\x80" + word_file);
+    s.put("word_lists_failing_1", failing(1, false) + word_file);
+    DataFileSource high;
+    high.records = {{0xFFFF, 0xFF, 255, u"top", u"top"}, {0xFFFFFFFF, 0, 11, u"last", u"last"}};
+    s.put("highest_codes", "\x80" + WriteDataFile(high));
+
+    // Broken frames the harness repairs in half the inputs.
+    std::string odd = word_file;
+    odd.insert(odd.size() - 16, 1, '\x7F');
+    s.put("odd_content_framed", "\x80" + odd);
+    std::string version = word_file;
+    version[0] = 23;
+    s.put("version_23_framed", "\x80" + version);
+    s.put("short", kPlain + word_file.substr(0, 40));
+    s.put("empty", kPlain);
+    s.put("trailer_only_framed", "\x80" + std::string(16, '\0'));
+}
+
+void prompt_file_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "prompt_file");
+    s.put("created_default", kPlain + utf16_file(u"[prompts]\r\nCAPITAL=\"Caps \"\r\n"));
+    s.put("utf16_lf", kPlain + utf16_file(u"[prompts]\nCAPITAL=\"Upper\"\n"));
+    s.put("utf16_cr", kPlain + utf16_file(u"[prompts]\rCAPITAL=\"Up\rper\"\r"));
+    s.put("utf16_odd_size", kPlain + utf16_file(u"CAPITAL=\"x\"") + "\x41");
+    s.put("utf16_no_closing_quote", kPlain + utf16_file(u"CAPITAL=\"open"));
+    s.put("utf16_escapes", kPlain + utf16_file(u"CAPITAL=\"\\0022q\\0022 \\00A0\\-001\\0x41\""));
+    s.put("utf16_backslash_quote", kPlain + utf16_file(u"CAPITAL=\"ab\\\"cdef\"g\""));
+    s.put("utf16_short_escape", kPlain + utf16_file(u"CAPITAL=\"ab\\\"\"\\"));
+    s.put("utf16_empty_value", kPlain + utf16_file(u"[prompts]\r\nCAPITAL=\"\"\r\n"));
+    s.put("utf16_other_case", kPlain + utf16_file(u"capital=\"no\"\r\nCapital=\"no\""));
+    s.put("utf16_in_comment", kPlain + utf16_file(u";XCAPITAL=\"first\"\r\nCAPITAL=\"second\""));
+    s.put("utf16_multiline", kPlain + utf16_file(u"CAPITAL=\"line one\r\nline two\"\r\n"));
+    s.put("utf16_bom_only", kPlain + "\xFF\xFE");
+    s.put("utf16_be", kPlain + "\xFE\xFF" + raw("\0C\0A\0P\0I\0T\0A\0L\0=\0\"\0x\0\""));
+    s.put("ansi_crlf", kPlain + "[prompts]\r\nCAPITAL=\"Gro\xDF \x80\x9F\"\r\n");
+    s.put("ansi_blanks_around_equals", kPlain + "CAPITAL = \"no\"\nCAPITAL=\" yes \"");
+    s.put("utf8_bom", kPlain +
+                          "\xEF\xBB\xBF"
+                          "CAPITAL=\"\xC3\xA9\"");
+    s.put("empty", kPlain);
+    s.put("failing_1", failing(1, false) + utf16_file(u"CAPITAL=\"Upper\""));
+    s.put("failing_2", failing(2, false) + "CAPITAL=\"Upper\"");
+    s.put("failing_from_3", failing(3, true) + "CAPITAL=\"Upper\"");
+    s.put("failing_from_5", failing(5, true) + utf16_file(u"[prompts]\r\n"));
+}
+
+void replace_file_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "replace_file");
+    s.put("plain", kPlain + "[settings]\r\nReplace=ab\r\nSubstitute=xy\r\n");
+    s.put("escapes", kPlain + "[settings]\nReplace=\\0041\\005C0041\nSubstitute=\\-001\\0x41z\n");
+    s.put("quoted", kPlain + "[settings]\nReplace=\" a b \"\nSubstitute='x'\nOther=\"un'\n");
+    s.put("blanks_and_case", kPlain + "[ SETTINGS ]\n  replace  =  ab  \nSUBSTITUTE\t=\tc\n");
+    s.put("comments", kPlain + ";Replace=no\n[settings]\n;Replace=no\n#Replace=hash\n");
+    s.put("only_replace", kPlain + "[settings]\nReplace=abc\n");
+    s.put("only_substitute", kPlain + "[settings]\nSubstitute=abc\n");
+    s.put("duplicates", kPlain + "[settings]\nReplace=a\nReplace=b\n[settings]\nSubstitute=c\n");
+    s.put("no_equals", kPlain + "[settings]\nReplace\nSubstitute=\n");
+    s.put("equals_in_value", kPlain + "[settings]\nReplace=a=b\nSubstitute==\n");
+    s.put("other_section", kPlain + "[other]\nReplace=a\n[settings]\nSubstitute=b\n");
+    s.put("long_value", kPlain + "[settings]\nReplace=" + std::string(600, 'r') +
+                            "\nSubstitute=" + std::string(511, 's') + "\n");
+    s.put("no_final_newline", kPlain + "[settings]\rReplace=a\rSubstitute=b");
+    s.put("utf16le", kPlain + utf16_file(u"[settings]\r\nReplace=\u00E9\r\nSubstitute=e\r\n"));
+    s.put("utf16be", kPlain + "\xFE\xFF" +
+                         raw("\0[\0s\0e\0t\0t\0i\0n\0g\0s\0]\0\n\0R\0e\0p"
+                             "\0l\0a\0c\0e\0=\0q"));
+    s.put("utf8_bom",
+          kPlain + "\xEF\xBB\xBF[settings]\nReplace=\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\n");
+    s.put("ansi_high", kPlain + "[settings]\nReplace=\x80\x81\x9F\xFF\nSubstitute=\xA0\n");
+    s.put("nul_in_value", kPlain + raw("[settings]\nReplace=a\0b\nSubstitute=c\n"));
+    s.put("empty", kPlain);
+    s.put("failing_1", failing(1, false) + "[settings]\nReplace=ab\nSubstitute=xy\n");
+    s.put("failing_2", failing(2, false) + "[settings]\nReplace=ab\nSubstitute=xy\n");
+    s.put("failing_from_3", failing(3, true) + "[settings]\nReplace=ab\nSubstitute=xy\n");
+}
+
+void escapes_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "escapes");
+    const std::u16string cases[] = {
+        u"\\0041",       u"ab\\0020cd",           u"\\41zz", u"\\005C0041", u"\\-001",  u"\\0x41",
+        u"ab\\zzzzcd",   u"no backslash",         u"\\",     u"ab\\1",      u"\\ \t+1", u"\\+0X",
+        u"\\\\\\\\\\\\", u"x\\FFFF\\ffff\\12345",
+    };
+    int n = 0;
+    for (const std::u16string& text : cases) {
+        s.put("case_" + std::to_string(n++), kPlain + le16(text));
+    }
+    s.put("failing_1", failing(1, false) + le16(u"\\0041"));
+}
+
+// conversion: level, numbers, mode index, row length (bit 7: no row) and
+// digits, three sets (0xFF absent, else a length and units), then the text.
+std::string conversion_input(const std::string& control, int level, int numbers, int mode,
+                             const std::string& row, const std::u16string& mark,
+                             const std::u16string& blank, const std::u16string& plain,
+                             const std::u16string& text) {
+    std::string out = control;
+    out += static_cast<char>(level);
+    out += static_cast<char>(numbers);
+    out += static_cast<char>(mode);
+    out += row.empty() ? std::string(1, '\x80') : static_cast<char>(row.size()) + row;
+    for (const std::u16string* set : {&mark, &blank, &plain}) {
+        if (*set == u"-") {
+            out += '\xFF';
+        } else {
+            out += static_cast<char>(set->size());
+            out += le16(*set);
+        }
+    }
+    return out + le16(text);
+}
+
+void conversion_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "conversion");
+    const std::u16string all = with_units(u"A, 12 a!\"#$%&'()*.05 9Zbx~\u00E9\u3400\u3401\uAC00",
+                                          {0xD800, 0xDC00, 0xE000, 0xFFFF, u'\t'});
+    s.put("level0", conversion_input(kPlain, 0, 0, 0, "", u"-", u"-", u"-", all));
+    s.put("level4_sets", conversion_input(kPlain, 4, 2, 0, "", u"!", u" ", u"Aa12", all));
+    s.put("level5_row",
+          conversion_input(kPlain, 5, 1, 0, "\x05\x01\x02\x03\x04\x05\x01\x02\x03\x04\x05\x01",
+                           u"-", u"-", u"-", all));
+    s.put("row_too_short", conversion_input(kPlain, 5, 0, 0, "\x01\x01", u"-", u"-", u"-", all));
+    s.put("mode4_marks", conversion_input(kPlain, 2, 0, 1, "", u"A!b", u"", u"-", all));
+    s.put("mode5", conversion_input(kPlain, 3, 0, 2, "", u"-", u"-", u"-", all));
+    s.put("digits_pairs", conversion_input(kPlain, 0, 2, 0, "", u"-", u"-", u"0125", u"12 59!0,1"));
+    s.put("digits_spaced", conversion_input(kPlain, 0, 1, 0, "", u"-", u"-", u"0125", u"1205"));
+    s.put("blank_runs", conversion_input(kPlain, 1, 0, 0, "", u"-", u" ", u"a", u"  a  a ,, ."));
+    s.put("replaced", conversion_input(kPlain, 2, 0, 0, "", u"-", u"-", u"ab,7!", u"a5,~\u00E9"));
+    s.put("rejected_settings", conversion_input(kPlain, 7, 3, 7, "", u"-", u"-", u"-", all));
+    s.put("empty_text", conversion_input(kPlain, 0, 0, 0, "", u"-", u"-", u"-", u""));
+    s.put("failing_1", conversion_input(failing(1, false), 4, 0, 0, "", u"!", u" ", u"a", all));
+    s.put("failing_4", conversion_input(failing(4, false), 4, 0, 0, "", u"!", u" ", u"a", all));
+    s.put("failing_from_2", conversion_input(failing(2, true), 4, 0, 0, "", u"!", u" ", u"a", all));
+    s.put("failing_from_6", conversion_input(failing(6, true), 0, 0, 0, "", u"-", u"-", u"-", all));
+}
+
+// api_sequence: call bytes (value % 10) and their arguments.
+enum Call : char {
+    kInit = 0,
+    kClose,
+    kConvert,
+    kGetNumbers,
+    kGetPunctuation,
+    kRanges,
+    kRow,
+    kNumbers,
+    kPunctuation,
+    kRestart
+};
+
+std::string init(int folder, int language) {
+    return std::string{kInit, static_cast<char>(folder), static_cast<char>(language)};
+}
+std::string convert(const std::u16string& text, int mode) {
+    return std::string{kConvert, static_cast<char>(text.size() | (mode << 5))} + le16(text);
+}
+std::string argument(const std::u16string& s) {
+    return static_cast<char>(s.size()) + le16(s);
+}
+
+void api_sequence_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "api_sequence");
+    const std::string text = convert(u"A, x1 (a)", 0);
+    s.put("start_convert_stop", kPlain + init(0, 0) + text + std::string{kClose} + text);
+    s.put("counted_starts", kPlain + init(0, 0) + init(1, 1) + init(2, 2) + std::string{kClose} +
+                                text + std::string{kClose} + text + std::string{kClose});
+    s.put("failed_starts", kPlain + init(0, 2) + init(0, 3) + init(1, 0) + init(2, 0) + init(3, 0) +
+                               init(0, 6) + text + init(4, 4));
+    s.put("restarts", kPlain + init(0, 0) + std::string{kRestart, 0, 1} + text +
+                          std::string{kRestart, 0, 5} + text + std::string{kClose});
+    s.put("settings", kPlain +
+                          std::string{kPunctuation, 4, kNumbers, 2, kGetPunctuation, kGetNumbers,
+                                      kPunctuation, 6, kNumbers, 3, kGetPunctuation, kGetNumbers} +
+                          std::string{kNumbers, '\xF0', '\xFF', '\xFF', '\xFF', '\xFF'});
+    s.put("ranges_and_row", kPlain + init(0, 0) + std::string{kRanges} + argument(u"(") +
+                                argument(u" ") + argument(u"Aa") + std::string{kRow} +
+                                argument(u"000000000000") + std::string{kPunctuation, 5} + text +
+                                std::string{kRow, '\xFF'} + std::string{kRow} + argument(u"0123") +
+                                std::string{kClose} + text);
+    s.put("ranges_while_stopped", kPlain + std::string{kRanges} + argument(u"a") +
+                                      std::string("\xFF") + argument(u"b") + init(0, 0) + text +
+                                      std::string{kClose});
+    s.put("custom_prompt", std::string(1, '\x20') + init(0, 0) + convert(u"A", 0));
+    s.put("modes", kPlain + init(0, 0) + convert(u"A,1", 1) + convert(u"A,1", 2) +
+                       convert(with_units(u"A,1 ", {0xD800}), 7) + convert(u"", 0));
+    s.put("failing_1", failing(1, false) + init(0, 0) + text);
+    s.put("failing_5", failing(5, false) + init(0, 0) + text + std::string{kClose});
+    s.put("failing_from_3", failing(3, true) + init(0, 0) + text + std::string{kRestart, 0, 0});
+    s.put("failing_from_12", failing(12, true) + init(0, 0) + std::string{kRanges} +
+                                 argument(u"(") + argument(u" ") + argument(u"Aa") + text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr,
+                     "usage: fuzz_corpus_writer <folder>\n"
+                     "writes the seed corpus of every harness into <folder>/<target>/\n");
+        return 2;
+    }
+    const fs::path root(argv[1]);
+    data_file_seeds(root);
+    prompt_file_seeds(root);
+    replace_file_seeds(root);
+    escapes_seeds(root);
+    conversion_seeds(root);
+    api_sequence_seeds(root);
+    std::printf("fuzz_corpus_writer: seeds written under %s\n", root.string().c_str());
+    return 0;
+}
