@@ -19,36 +19,36 @@ CommandLine::CommandLine(const std::string& command, const std::vector<OptionSpe
             options_done = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option_spec = nullptr;
         std::optional<std::string> inline_value;
         if (argument[1] == '-') {
             const std::size_t equals = argument.find('=');
             const std::string name = argument.substr(0, equals);
             for (const OptionSpec& s : specs) {
-                if (s.name == name) spec = &s;
+                if (s.name == name) option_spec = &s;
             }
             if (equals != std::string::npos) inline_value = argument.substr(equals + 1);
         } else {
             for (const OptionSpec& s : specs) {
-                if (s.short_name == argument[1]) spec = &s;
+                if (s.short_name == argument[1]) option_spec = &s;
             }
             if (argument.size() > 2) inline_value = argument.substr(2);
         }
-        if (spec == nullptr) throw UsageError("unknown option '" + argument + "'" + see_help);
-        if (!spec->takes_value) {
+        if (option_spec == nullptr) throw UsageError("unknown option '" + argument + "'" + see_help);
+        if (!option_spec->takes_value) {
             if (inline_value) {
-                throw UsageError("option " + spec->name + " takes no value" + see_help);
+                throw UsageError("option " + option_spec->name + " takes no value" + see_help);
             }
-            values_[spec->name].push_back({});
+            values_[option_spec->name].push_back({});
             continue;
         }
         if (!inline_value) {
             if (i + 1 >= arguments.size()) {
-                throw UsageError("option " + spec->name + " needs a value" + see_help);
+                throw UsageError("option " + option_spec->name + " needs a value" + see_help);
             }
             inline_value = arguments[++i];
         }
-        values_[spec->name].push_back(*inline_value);
+        values_[option_spec->name].push_back(*inline_value);
     }
 }
 
