@@ -36,10 +36,6 @@ inline constexpr Handle kNoHandle = -1;
 
 // ---- module path -------------------------------------------------------
 
-// Records the module instance handle given at process attach (Win32); other
-// sides ignore it.
-void RememberModuleInstance(void* instance);
-
 // Writes the full path of the library's own file into buffer, at most
 // capacity units, and returns the number of units written without the NUL.
 // When the path does not fit it returns capacity, and the buffer need not end

@@ -4,32 +4,13 @@
 
 #include <cstring>
 
+#include "platform/module_path.h"
 #include "platform/platform.h"
 #include "platform/posix/native_path.h"
 
 namespace nrv::platform {
-namespace {
 
-const char16_t* module_file_override = nullptr;
-
-}  // namespace
-
-void RememberModuleInstance(void*) {}
-
-void OverrideModuleFileName(const char16_t* path) { module_file_override = path; }
-
-std::uint32_t ModuleFileName(void*, char16_t* buffer, std::uint32_t capacity) {
-    if (module_file_override != nullptr) {
-        // Cut like the real path: capacity units and no NUL when it does not fit.
-        std::uint32_t n = 0;
-        for (; module_file_override[n] != 0; ++n) {
-            if (n == capacity) return capacity;
-            buffer[n] = module_file_override[n];
-        }
-        if (n == capacity) return capacity;
-        buffer[n] = 0;
-        return n;
-    }
+std::uint32_t NativeModuleFileName(void*, char16_t* buffer, std::uint32_t capacity) {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ModuleFileName), &info) == 0 ||
         info.dli_fname == nullptr) {
