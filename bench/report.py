@@ -154,6 +154,8 @@ def main():
     out.append(f"Allocations per converted unit in steady state, over every conversion above: "
                f"{worst_allocs:g}.")
     out.append("Targets not met in this run: " + (", ".join(missed) if missed else "none") + ".")
+    if "--smoke" in args.command:
+        out.append("(A smoke run times each benchmark once and briefly: its ratios are not a measurement.)")
     print("\n".join(out))
 
 
