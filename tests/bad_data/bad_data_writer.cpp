@@ -12,52 +12,30 @@
 #include <vector>
 
 #include "data_file_writer.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nrv::data_writer::DataFileSource;
 using nrv::data_writer::WriteDataFile;
+using nrv::test::fix_check_word;
+using nrv::test::get_u16;
+using nrv::test::get_u32;
+using nrv::test::put_u16;
+using nrv::test::put_u32;
 
 constexpr std::uint8_t C = 0x01;  // CapitalFlag
 constexpr std::uint8_t N = 0x04;  // NameFlag
 
 // ---- bytes -------------------------------------------------------------------
 
-std::uint16_t get16(const std::string& f, std::size_t at) {
-    if (at + 2 > f.size()) throw std::out_of_range("read past the file");
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(f[at]) |
-                                      (static_cast<std::uint8_t>(f[at + 1]) << 8));
-}
-std::uint32_t get32(const std::string& f, std::size_t at) {
-    return get16(f, at) | (static_cast<std::uint32_t>(get16(f, at + 2)) << 16);
-}
-void put16(std::string& f, std::size_t at, std::uint16_t v) {
-    if (at + 2 > f.size()) throw std::out_of_range("write past the file");
-    f[at] = static_cast<char>(v & 0xFF);
-    f[at + 1] = static_cast<char>(v >> 8);
-}
-void put32(std::string& f, std::size_t at, std::uint32_t v) {
-    put16(f, at, static_cast<std::uint16_t>(v));
-    put16(f, at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
-// The check word the content deserves, written into the trailer.
-void fix_check_word(std::string& f) {
-    const std::uint32_t content = get32(f, 4);
-    std::uint16_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content; at += 2) {
-        sum = static_cast<std::uint16_t>(sum + get16(f, at));
-    }
-    put16(f, content + 2, sum);
-}
-
 // Cuts the content to `content` bytes and gives it a new trailer, with the
 // content length and check word to match: the file then passes the size and
 // check-word tests whatever its regions say.
 std::string cut_content(const std::string& f, std::size_t content) {
     std::string cut = f.substr(0, content) + std::string(16, '\0');
-    put32(cut, 4, static_cast<std::uint32_t>(content));
+    put_u32(cut, 4, static_cast<std::uint32_t>(content));
     fix_check_word(cut);
     return cut;
 }
@@ -73,10 +51,10 @@ struct Layout {
 
 Layout layout_of(const std::string& f) {
     Layout l{};
-    l.content = get32(f, 4);
-    l.records_length = get32(f, 20);
+    l.content = get_u32(f, 4);
+    l.records_length = get_u32(f, 20);
     l.dictionary = 16 + l.records_length;
-    l.dictionary_length = get32(f, l.dictionary + 4);
+    l.dictionary_length = get_u32(f, l.dictionary + 4);
     l.pool = l.dictionary + l.dictionary_length;
     l.records = (l.records_length - 16) / 14;
     return l;
@@ -90,13 +68,13 @@ std::size_t record_at(std::size_t index) {
 std::size_t record_of(const std::string& f, std::uint32_t code) {
     const Layout l = layout_of(f);
     for (std::size_t i = 0; i < l.records; ++i) {
-        if (get32(f, record_at(i)) == code) return record_at(i);
+        if (get_u32(f, record_at(i)) == code) return record_at(i);
     }
     throw std::logic_error("no record of that code");
 }
 
 std::size_t first_name_entry(const std::string& f, std::uint32_t code) {
-    return layout_of(f).pool + 2 * std::size_t{get32(f, record_of(f, code) + 6)};
+    return layout_of(f).pool + 2 * std::size_t{get_u32(f, record_of(f, code) + 6)};
 }
 
 // ---- the base file -------------------------------------------------------------
@@ -125,9 +103,9 @@ const std::string& base() {
     static const std::string file = [] {
         std::string f = WriteDataFile(base_source());
         const Layout l = layout_of(f);
-        if (l.dictionary_length <= 8 || get16(f, first_name_entry(f, kWordListCode)) >= 0x8000 ||
-            get16(f, first_name_entry(f, kLiteralCode)) < 0x8000 ||
-            get16(f, l.dictionary + 8) < 2) {
+        if (l.dictionary_length <= 8 || get_u16(f, first_name_entry(f, kWordListCode)) >= 0x8000 ||
+            get_u16(f, first_name_entry(f, kLiteralCode)) < 0x8000 ||
+            get_u16(f, l.dictionary + 8) < 2) {
             throw std::logic_error(
                 "the writer stored the base names differently; adjust the patches");
         }
@@ -138,14 +116,14 @@ const std::string& base() {
 
 std::string with_first_name_head(std::uint32_t code, std::uint16_t head) {
     std::string f = base();
-    put16(f, first_name_entry(f, code), head);
+    put_u16(f, first_name_entry(f, code), head);
     fix_check_word(f);
     return f;
 }
 
 std::string with_first_name_offset(std::uint32_t offset) {
     std::string f = base();
-    put32(f, record_of(f, kLiteralCode) + 6, offset);
+    put_u32(f, record_of(f, kLiteralCode) + 6, offset);
     fix_check_word(f);
     return f;
 }
@@ -153,14 +131,14 @@ std::string with_first_name_offset(std::uint32_t offset) {
 // The first word index of the word list of kWordListCode's first name.
 std::string with_first_word_index(std::uint16_t index) {
     std::string f = base();
-    put16(f, first_name_entry(f, kWordListCode) + 2, index);
+    put_u16(f, first_name_entry(f, kWordListCode) + 2, index);
     fix_check_word(f);
     return f;
 }
 
 std::string with_u32(std::size_t at, std::uint32_t value) {
     std::string f = base();
-    put32(f, at, value);
+    put_u32(f, at, value);
     fix_check_word(f);
     return f;
 }
@@ -189,19 +167,19 @@ struct RawRecord {
 std::string assemble(const std::vector<RawRecord>& records, const std::u16string& words,
                      const std::u16string& names) {
     std::string f(32, '\0');
-    put16(f, 0, 22);
-    put32(f, 20, static_cast<std::uint32_t>(16 + 14 * records.size()));
+    put_u16(f, 0, 22);
+    put_u32(f, 20, static_cast<std::uint32_t>(16 + 14 * records.size()));
     for (const RawRecord& r : records) {
         std::string record(14, '\0');
-        put32(record, 0, r.code);
+        put_u32(record, 0, r.code);
         record[4] = static_cast<char>(r.flags);
         record[5] = static_cast<char>(r.char_class);
-        put32(record, 6, r.first_name);
-        put32(record, 10, r.second_name);
+        put_u32(record, 6, r.first_name);
+        put_u32(record, 10, r.second_name);
         f += record;
     }
     std::string dictionary(8, '\0');
-    put32(dictionary, 4, static_cast<std::uint32_t>(8 + 2 * words.size()));
+    put_u32(dictionary, 4, static_cast<std::uint32_t>(8 + 2 * words.size()));
     f += dictionary;
     for (const std::u16string* units : {&words, &names}) {
         for (char16_t unit : *units) {
@@ -209,7 +187,7 @@ std::string assemble(const std::vector<RawRecord>& records, const std::u16string
             f.push_back(static_cast<char>(unit >> 8));
         }
     }
-    put32(f, 4, static_cast<std::uint32_t>(f.size()));
+    put_u32(f, 4, static_cast<std::uint32_t>(f.size()));
     f += std::string(16, '\0');
     fix_check_word(f);
     return f;
@@ -296,7 +274,7 @@ std::vector<BadFile> bad_files() {
         {"content_length_wraps.udt", "content length 0xFFFFFFFF in a 15-byte file: +16 wraps to 15",
          [] {
              std::string f = base().substr(0, 15);
-             put32(f, 4, 0xFFFFFFFF);
+             put_u32(f, 4, 0xFFFFFFFF);
              return f;
          }},
         {"records_length_wraps.udt", "records length 0xFFFFFFF8: the dictionary offset wraps to 8",
@@ -331,8 +309,8 @@ std::vector<BadFile> bad_files() {
          [pool] {
              std::string f = base();
              const std::size_t moved = 16 + 16 + 14 * 2;
-             put32(f, 20, 16 + 14 * 2);
-             put32(f, moved + 4, static_cast<std::uint32_t>(pool - moved));
+             put_u32(f, 20, 16 + 14 * 2);
+             put_u32(f, moved + 4, static_cast<std::uint32_t>(pool - moved));
              fix_check_word(f);
              return f;
          }},
@@ -346,8 +324,8 @@ std::vector<BadFile> bad_files() {
          [R] {
              std::string f = base();
              f.insert(16 + R, "\x41\x00\x00\x00\x04", 5);
-             put32(f, 20, static_cast<std::uint32_t>(R + 5));
-             put32(f, 4, static_cast<std::uint32_t>(f.size() - 16));
+             put_u32(f, 20, static_cast<std::uint32_t>(R + 5));
+             put_u32(f, 4, static_cast<std::uint32_t>(f.size() - 16));
              fix_check_word(f);
              return f;
          }},
@@ -367,11 +345,11 @@ std::vector<BadFile> bad_files() {
              return f;
          }},
         {"codes_duplicate.udt", "the third record has the code of the second",
-         [] { return with_u32(record_at(2), get32(base(), record_at(1))); }},
+         [] { return with_u32(record_at(2), get_u32(base(), record_at(1))); }},
         {"codes_all_equal.udt", "every record has the code 0x41",
          [l] {
              std::string f = base();
-             for (std::size_t i = 0; i < l.records; ++i) put32(f, record_at(i), 0x41);
+             for (std::size_t i = 0; i < l.records; ++i) put_u32(f, record_at(i), 0x41);
              fix_check_word(f);
              return f;
          }},
@@ -382,7 +360,7 @@ std::vector<BadFile> bad_files() {
          "a name offset on the pool's last unit: the entry's head is there, its text is not",
          [L, pool] {
              std::string f = with_first_name_offset(static_cast<std::uint32_t>((L - pool) / 2 - 1));
-             put16(f, L - 2, 0x8000 | 5);
+             put_u16(f, L - 2, 0x8000 | 5);
              fix_check_word(f);
              return f;
          }},
@@ -406,7 +384,7 @@ std::vector<BadFile> bad_files() {
         {"word_count_past_dictionary.udt", "a word whose count (0xFFFF) runs past the dictionary",
          [dict] {
              std::string f = base();
-             put16(f, dict + 8, 0xFFFF);
+             put_u16(f, dict + 8, 0xFFFF);
              fix_check_word(f);
              return f;
          }},
@@ -429,7 +407,7 @@ std::vector<BadFile> bad_files() {
         {"word_count_zero.udt", "a word whose count is 0",
          [dict] {
              std::string f = base();
-             put16(f, dict + 8, 0);
+             put_u16(f, dict + 8, 0);
              fix_check_word(f);
              return f;
          }},
@@ -443,15 +421,15 @@ std::vector<BadFile> bad_files() {
         {"check_word_wrong.udt", "the check word one off",
          [L] {
              std::string f = base();
-             put16(f, L + 2, static_cast<std::uint16_t>(get16(f, L + 2) + 1));
+             put_u16(f, L + 2, static_cast<std::uint16_t>(get_u16(f, L + 2) + 1));
              return f;
          }},
         {"class_and_flags_out_of_range.udt",
          "classes 12 and 255, which have no column, and every flag bit set",
          [] {
              std::string f = base();
-             put16(f, record_of(f, u'(') + 4, 0x0CFF);
-             put16(f, record_of(f, u'A') + 4, 0xFFFF);
+             put_u16(f, record_of(f, u'(') + 4, 0x0CFF);
+             put_u16(f, record_of(f, u'A') + 4, 0xFFFF);
              fix_check_word(f);
              return f;
          }},

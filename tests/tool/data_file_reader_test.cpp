@@ -9,6 +9,7 @@
 #include "data_file_writer.h"
 #include "support/host_library.h"
 #include "support/temp_folder.h"
+#include "support/file_bytes.h"
 
 namespace nrv::test {
 namespace {
@@ -34,32 +35,11 @@ DataFileSource sample_source() {
     return source;
 }
 
-std::uint16_t get16(const std::string& f, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(f[at]) |
-                                      (static_cast<std::uint8_t>(f[at + 1]) << 8));
-}
-std::uint32_t get32(const std::string& f, std::size_t at) {
-    return get16(f, at) | (static_cast<std::uint32_t>(get16(f, at + 2)) << 16);
-}
-void put16(std::string& f, std::size_t at, std::uint32_t v) {
-    f[at] = static_cast<char>(v & 0xFF);
-    f[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& f, std::size_t at, std::uint32_t v) {
-    put16(f, at, v & 0xFFFF);
-    put16(f, at + 2, v >> 16);
-}
-void fix_check_word(std::string& f) {
-    const std::uint32_t content = get32(f, 4);
-    std::uint32_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content; at += 2) sum += get16(f, at);
-    put16(f, content + 2, sum & 0xFFFF);
-}
 std::size_t dictionary_at(const std::string& f) {
-    return 16 + get32(f, 20);
+    return 16 + get_u32(f, 20);
 }
 std::size_t pool_at(const std::string& f) {
-    return dictionary_at(f) + get32(f, dictionary_at(f) + 4);
+    return dictionary_at(f) + get_u32(f, dictionary_at(f) + 4);
 }
 std::size_t record_at(std::size_t index) {
     return 32 + 14 * index;
@@ -116,56 +96,56 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
         {"one byte longer", [](std::string& f) { f.push_back('\0'); }, "size", " bytes", ""},
         {"one byte shorter", [](std::string& f) { f.pop_back(); }, "size", " bytes", ""},
         {"empty", [](std::string& f) { f.clear(); }, "size", "0 bytes", "at least 16"},
-        {"version 20", [](std::string& f) { put16(f, 0, 20), fix_check_word(f); }, "version", "20",
+        {"version 20", [](std::string& f) { put_u16(f, 0, 20), fix_check_word(f); }, "version", "20",
          "21 or 22"},
-        {"version 23", [](std::string& f) { put16(f, 0, 23), fix_check_word(f); }, "version", "23",
+        {"version 23", [](std::string& f) { put_u16(f, 0, 23), fix_check_word(f); }, "version", "23",
          "21 or 22"},
-        {"version 21", [](std::string& f) { put16(f, 0, 21), fix_check_word(f); }, nullptr, "", ""},
+        {"version 21", [](std::string& f) { put_u16(f, 0, 21), fix_check_word(f); }, nullptr, "", ""},
         {"a record's class changed, check word not fixed",
          [](std::string& f) { f[record_at(1) + 5] = 7; }, "check word", "", ""},
         {"a byte of the trailer other than the check word changed",
          [](std::string& f) { f[f.size() - 1] = 'x'; }, nullptr, "", ""},
         {"records length below its head",
-         [](std::string& f) { put32(f, 20, 8), fix_check_word(f); }, "regions", "records length 8",
+         [](std::string& f) { put_u32(f, 20, 8), fix_check_word(f); }, "regions", "records length 8",
          "at least 16"},
         {"records reaching past the content",
-         [](std::string& f) { put32(f, 20, 0x7FFFFFF0), fix_check_word(f); }, "regions",
+         [](std::string& f) { put_u32(f, 20, 0x7FFFFFF0), fix_check_word(f); }, "regions",
          "records length 2147483632", "at most "},
         {"records length of 16 + 14 n + 5, the 5 bytes in the file",
          [](std::string& f) {
              f.insert(dictionary_at(f), 5, '\0');
-             put32(f, 20, get32(f, 20) + 5);
-             put32(f, 4, get32(f, 4) + 5);
+             put_u32(f, 20, get_u32(f, 20) + 5);
+             put_u32(f, 4, get_u32(f, 4) + 5);
              fix_check_word(f);
          },
          "records", "length 147: 9 records and 5 bytes more", "16 + 14"},
         {"records out of order",
          [](std::string& f) {
-             const std::uint32_t first = get32(f, record_at(0));
-             put32(f, record_at(0), get32(f, record_at(1)));
-             put32(f, record_at(1), first);
+             const std::uint32_t first = get_u32(f, record_at(0));
+             put_u32(f, record_at(0), get_u32(f, record_at(1)));
+             put_u32(f, record_at(1), first);
              fix_check_word(f);
          },
          "codes", "U+0020 after U+0028 (record 1)", "codes in strictly ascending order"},
         {"a code above FFFF that is no pseudo-code",
-         [](std::string& f) { put32(f, record_at(8), 0x10001), fix_check_word(f); }, "codes",
+         [](std::string& f) { put_u32(f, record_at(8), 0x10001), fix_check_word(f); }, "codes",
          "U+10001 (record 8)", "a UTF-16 unit or a pseudo-code"},
         {"dictionary longer than the content",
-         [](std::string& f) { put32(f, dictionary_at(f) + 4, 0x7FFFFFFF), fix_check_word(f); },
+         [](std::string& f) { put_u32(f, dictionary_at(f) + 4, 0x7FFFFFFF), fix_check_word(f); },
          "regions", "dictionary length 2147483647", "at least 8 and at most"},
         {"name offset beyond the pool",
-         [](std::string& f) { put32(f, record_at(0) + 6, 0x100000), fix_check_word(f); }, "names",
+         [](std::string& f) { put_u32(f, record_at(0) + 6, 0x100000), fix_check_word(f); }, "names",
          "U+0020 first name: offset 1048576 lies outside the name pool", "name entries"},
         {"name entry whose first unit gives no length",
-         [](std::string& f) { put16(f, pool_at(f), 0x8000), fix_check_word(f); }, "names",
+         [](std::string& f) { put_u16(f, pool_at(f), 0x8000), fix_check_word(f); }, "names",
          "first name: the entry at offset 0 begins with 0x8000, which gives no length", ""},
         {"word index into the dictionary head",
          [](std::string& f) {
              // The name of the first record whose entry is a word list.
              for (std::size_t i = 0;; ++i) {
-                 const std::size_t entry = pool_at(f) + 2 * get32(f, record_at(i) + 6);
-                 if ((get16(f, entry) & 0x8000) == 0) {
-                     put16(f, entry + 2, 1);
+                 const std::size_t entry = pool_at(f) + 2 * get_u32(f, record_at(i) + 6);
+                 if ((get_u16(f, entry) & 0x8000) == 0) {
+                     put_u16(f, entry + 2, 1);
                      break;
                  }
              }
@@ -207,9 +187,9 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
 
 TEST(DataFileReader, ReportsTheSizeAndCheckWordAsFoundAndExpected) {
     std::string file = data_writer::WriteDataFile(sample_source());
-    const std::uint32_t content = get32(file, 4);
-    const std::uint16_t sum = get16(file, content + 2);
-    put16(file, content + 2, sum ^ 0x0101);
+    const std::uint32_t content = get_u32(file, 4);
+    const std::uint16_t sum = get_u16(file, content + 2);
+    put_u16(file, content + 2, sum ^ 0x0101);
     DataFileReport report = ReadDataFile(file);
     const auto& check = test_named(report, "check word");
     EXPECT_EQ(check.outcome, TestOutcome::Failed);

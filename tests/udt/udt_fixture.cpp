@@ -27,36 +27,6 @@ DataFileSource small_source() {
 
 std::string small_file() { return data_writer::WriteDataFile(small_source()); }
 
-std::uint16_t get_u16(const std::string& file, std::size_t at) {
-    if (at + 2 > file.size()) throw std::out_of_range("get_u16 past the file");
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[at]) |
-                                      (static_cast<std::uint8_t>(file[at + 1]) << 8));
-}
-
-std::uint32_t get_u32(const std::string& file, std::size_t at) {
-    return get_u16(file, at) | (static_cast<std::uint32_t>(get_u16(file, at + 2)) << 16);
-}
-
-void put_u16(std::string& file, std::size_t at, std::uint16_t value) {
-    if (at + 2 > file.size()) throw std::out_of_range("put_u16 past the file");
-    file[at] = static_cast<char>(value & 0xFF);
-    file[at + 1] = static_cast<char>(value >> 8);
-}
-
-void put_u32(std::string& file, std::size_t at, std::uint32_t value) {
-    put_u16(file, at, static_cast<std::uint16_t>(value));
-    put_u16(file, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
-void fix_check_word(std::string& file) {
-    const std::size_t content_length = get_u32(file, 4);
-    std::uint16_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content_length; at += 2) {
-        sum = static_cast<std::uint16_t>(sum + get_u16(file, at));
-    }
-    put_u16(file, content_length + 2, sum);
-}
-
 void insert_content(std::string& file, std::size_t at, const std::string& bytes) {
     file.insert(at, bytes);
     put_u32(file, 4, static_cast<std::uint32_t>(get_u32(file, 4) + bytes.size()));

@@ -11,6 +11,7 @@
 
 #include "data_file_writer.h"
 #include "udt/udt_table.h"
+#include "support/file_bytes.h"
 
 namespace nrv::test {
 
@@ -22,15 +23,6 @@ using data_writer::DataFileSource;
 // names only a literal can give back.  Codes run from 0x0009 to 0x10000.
 DataFileSource small_source();
 std::string small_file();
-
-std::uint16_t get_u16(const std::string& file, std::size_t at);
-std::uint32_t get_u32(const std::string& file, std::size_t at);
-void put_u16(std::string& file, std::size_t at, std::uint16_t value);
-void put_u32(std::string& file, std::size_t at, std::uint32_t value);
-
-// Rewrites the check word from the content, for a patch that should get
-// past validation.
-void fix_check_word(std::string& file);
 
 // Inserts bytes into the content at offset at, growing the content length
 // and fixing the check word; nothing else moves.

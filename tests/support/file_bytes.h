@@ -1,0 +1,44 @@
+// Reading and patching the little-endian fields of a data file held in a
+// string, for tests that make faulty files from good ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace nrv::test {
+
+inline std::uint16_t get_u16(const std::string& file, std::size_t at) {
+    if (at + 2 > file.size()) throw std::out_of_range("read past the file");
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[at]) |
+                                      (static_cast<std::uint8_t>(file[at + 1]) << 8));
+}
+
+inline std::uint32_t get_u32(const std::string& file, std::size_t at) {
+    return get_u16(file, at) | (static_cast<std::uint32_t>(get_u16(file, at + 2)) << 16);
+}
+
+inline void put_u16(std::string& file, std::size_t at, std::uint16_t value) {
+    if (at + 2 > file.size()) throw std::out_of_range("write past the file");
+    file[at] = static_cast<char>(value & 0xFF);
+    file[at + 1] = static_cast<char>(value >> 8);
+}
+
+inline void put_u32(std::string& file, std::size_t at, std::uint32_t value) {
+    put_u16(file, at, static_cast<std::uint16_t>(value));
+    put_u16(file, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+// Rewrites the check word from the content, for a patch that should get
+// past validation.
+inline void fix_check_word(std::string& file) {
+    const std::uint32_t content_length = get_u32(file, 4);
+    std::uint16_t sum = 0;
+    for (std::size_t at = 0; at + 2 <= content_length; at += 2) {
+        sum = static_cast<std::uint16_t>(sum + get_u16(file, at));
+    }
+    put_u16(file, content_length + 2, sum);
+}
+
+}  // namespace nrv::test
