@@ -21,6 +21,8 @@ using nrv::data_writer::DataFileSource;
 using nrv::data_writer::WriteDataFile;
 using nrv::test::fix_check_word;
 using nrv::test::get_u16;
+using nrv::test::Layout;
+using nrv::test::layout_of;
 using nrv::test::get_u32;
 using nrv::test::put_u16;
 using nrv::test::put_u32;
@@ -40,26 +42,6 @@ std::string cut_content(const std::string& f, std::size_t content) {
     return cut;
 }
 
-struct Layout {
-    std::size_t content;
-    std::size_t records_length;
-    std::size_t dictionary;
-    std::size_t dictionary_length;
-    std::size_t pool;
-    std::size_t records;
-};
-
-Layout layout_of(const std::string& f) {
-    Layout l{};
-    l.content = get_u32(f, 4);
-    l.records_length = get_u32(f, 20);
-    l.dictionary = 16 + l.records_length;
-    l.dictionary_length = get_u32(f, l.dictionary + 4);
-    l.pool = l.dictionary + l.dictionary_length;
-    l.records = (l.records_length - 16) / 14;
-    return l;
-}
-
 std::size_t record_at(std::size_t index) {
     return 32 + 14 * index;
 }
@@ -67,14 +49,14 @@ std::size_t record_at(std::size_t index) {
 // The record offset of code, which must be there.
 std::size_t record_of(const std::string& f, std::uint32_t code) {
     const Layout l = layout_of(f);
-    for (std::size_t i = 0; i < l.records; ++i) {
+    for (std::size_t i = 0; i < l.record_count; ++i) {
         if (get_u32(f, record_at(i)) == code) return record_at(i);
     }
     throw std::logic_error("no record of that code");
 }
 
 std::size_t first_name_entry(const std::string& f, std::uint32_t code) {
-    return layout_of(f).pool + 2 * std::size_t{get_u32(f, record_of(f, code) + 6)};
+    return layout_of(f).name_pool + 2 * std::size_t{get_u32(f, record_of(f, code) + 6)};
 }
 
 // ---- the base file -------------------------------------------------------------
@@ -232,10 +214,10 @@ struct BadFile {
 
 std::vector<BadFile> bad_files() {
     const Layout l = layout_of(base());
-    const std::size_t L = l.content;
+    const std::size_t L = l.content_length;
     const std::size_t R = l.records_length;
     const std::size_t dict = l.dictionary;
-    const std::size_t pool = l.pool;
+    const std::size_t pool = l.name_pool;
     auto truncated = [](std::size_t size) { return [size] { return base().substr(0, size); }; };
     auto cut = [](std::size_t content) {
         return [content] { return cut_content(base(), content); };
@@ -335,8 +317,8 @@ std::vector<BadFile> bad_files() {
         {"codes_descending.udt", "every record in descending order of code",
          [l] {
              std::string f = base();
-             for (std::size_t i = 0; i < l.records / 2; ++i) {
-                 const std::size_t j = l.records - 1 - i;
+             for (std::size_t i = 0; i < l.record_count / 2; ++i) {
+                 const std::size_t j = l.record_count - 1 - i;
                  const std::string a = f.substr(record_at(i), 14);
                  f.replace(record_at(i), 14, f.substr(record_at(j), 14));
                  f.replace(record_at(j), 14, a);
@@ -349,7 +331,7 @@ std::vector<BadFile> bad_files() {
         {"codes_all_equal.udt", "every record has the code 0x41",
          [l] {
              std::string f = base();
-             for (std::size_t i = 0; i < l.records; ++i) put_u32(f, record_at(i), 0x41);
+             for (std::size_t i = 0; i < l.record_count; ++i) put_u32(f, record_at(i), 0x41);
              fix_check_word(f);
              return f;
          }},

@@ -41,4 +41,26 @@ inline void fix_check_word(std::string& file) {
     put_u16(file, content_length + 2, sum);
 }
 
+// Where the regions of a data file begin, as its lengths say (offsets in
+// bytes from the start of the file).
+struct Layout {
+    std::size_t content_length;
+    std::size_t records_length;
+    std::size_t dictionary;  // offset of the dictionary section
+    std::size_t dictionary_length;
+    std::size_t name_pool;
+    std::size_t record_count;  // whole records
+};
+
+inline Layout layout_of(const std::string& file) {
+    Layout layout{};
+    layout.content_length = get_u32(file, 4);
+    layout.records_length = get_u32(file, 20);
+    layout.dictionary = 16 + layout.records_length;
+    layout.dictionary_length = get_u32(file, layout.dictionary + 4);
+    layout.name_pool = layout.dictionary + layout.dictionary_length;
+    layout.record_count = (layout.records_length - 16) / 14;
+    return layout;
+}
+
 }  // namespace nrv::test

@@ -35,12 +35,6 @@ DataFileSource sample_source() {
     return source;
 }
 
-std::size_t dictionary_at(const std::string& f) {
-    return 16 + get_u32(f, 20);
-}
-std::size_t pool_at(const std::string& f) {
-    return dictionary_at(f) + get_u32(f, dictionary_at(f) + 4);
-}
 std::size_t record_at(std::size_t index) {
     return 32 + 14 * index;
 }
@@ -113,7 +107,7 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
          "records length 2147483632", "at most "},
         {"records length of 16 + 14 n + 5, the 5 bytes in the file",
          [](std::string& f) {
-             f.insert(dictionary_at(f), 5, '\0');
+             f.insert(layout_of(f).dictionary, 5, '\0');
              put_u32(f, 20, get_u32(f, 20) + 5);
              put_u32(f, 4, get_u32(f, 4) + 5);
              fix_check_word(f);
@@ -131,19 +125,19 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
          [](std::string& f) { put_u32(f, record_at(8), 0x10001), fix_check_word(f); }, "codes",
          "U+10001 (record 8)", "a UTF-16 unit or a pseudo-code"},
         {"dictionary longer than the content",
-         [](std::string& f) { put_u32(f, dictionary_at(f) + 4, 0x7FFFFFFF), fix_check_word(f); },
+         [](std::string& f) { put_u32(f, layout_of(f).dictionary + 4, 0x7FFFFFFF), fix_check_word(f); },
          "regions", "dictionary length 2147483647", "at least 8 and at most"},
         {"name offset beyond the pool",
          [](std::string& f) { put_u32(f, record_at(0) + 6, 0x100000), fix_check_word(f); }, "names",
          "U+0020 first name: offset 1048576 lies outside the name pool", "name entries"},
         {"name entry whose first unit gives no length",
-         [](std::string& f) { put_u16(f, pool_at(f), 0x8000), fix_check_word(f); }, "names",
+         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0x8000), fix_check_word(f); }, "names",
          "first name: the entry at offset 0 begins with 0x8000, which gives no length", ""},
         {"word index into the dictionary head",
          [](std::string& f) {
              // The name of the first record whose entry is a word list.
              for (std::size_t i = 0;; ++i) {
-                 const std::size_t entry = pool_at(f) + 2 * get_u32(f, record_at(i) + 6);
+                 const std::size_t entry = layout_of(f).name_pool + 2 * get_u32(f, record_at(i) + 6);
                  if ((get_u16(f, entry) & 0x8000) == 0) {
                      put_u16(f, entry + 2, 1);
                      break;

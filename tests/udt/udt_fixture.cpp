@@ -33,16 +33,6 @@ void insert_content(std::string& file, std::size_t at, const std::string& bytes)
     fix_check_word(file);
 }
 
-Layout layout_of(const std::string& file) {
-    Layout layout{};
-    layout.content_length = get_u32(file, 4);
-    layout.records_length = get_u32(file, 20);
-    layout.dictionary = 16 + layout.records_length;
-    layout.dictionary_length = get_u32(file, layout.dictionary + 4);
-    layout.name_pool = layout.dictionary + layout.dictionary_length;
-    return layout;
-}
-
 std::size_t record_offset(const std::string& file, std::uint32_t code) {
     const Layout layout = layout_of(file);
     for (std::size_t at = 32; at + 14 <= 16 + layout.records_length; at += 14) {

@@ -29,15 +29,6 @@ std::string small_file();
 void insert_content(std::string& file, std::size_t at, const std::string& bytes);
 
 // Where the regions of a file begin, read from its own lengths.
-struct Layout {
-    std::size_t content_length;
-    std::size_t records_length;
-    std::size_t dictionary;  // offset of the dictionary section
-    std::size_t dictionary_length;
-    std::size_t name_pool;
-};
-Layout layout_of(const std::string& file);
-
 // The offset of the record of code, which must exist.
 std::size_t record_offset(const std::string& file, std::uint32_t code);
 // The offset of the first name's entry of the record of code.
