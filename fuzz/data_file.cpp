@@ -48,7 +48,19 @@ void check_positions(const nrv::UdtTable& table, const std::uint8_t* bytes, std:
     FUZZ_CHECK(table.content_end + 16 == bytes + size);
 }
 
+// A name is decoded whole when it is of a size to hold; a longer one (a
+// legal word list can name two thousand million units) is measured, and its
+// copy must hand over exactly the units asked for.
 void decode_and_release(const nrv::UdtTable& table, std::uint32_t offset) {
+    constexpr std::uint32_t kMostDecodedUnits = 1u << 20;
+    nrv::NameShape shape;
+    if (nrv::MeasureName(table, offset, &shape) && shape.units > kMostDecodedUnits) {
+        std::uint32_t handed = 0;
+        const std::uint32_t copied =
+            nrv::CopyName(table, offset, kMostDecodedUnits, [&handed](char16_t) { ++handed; });
+        FUZZ_CHECK(copied == kMostDecodedUnits && handed == copied);
+        return;
+    }
     char16_t* name = nrv::DecodeName(table, offset);
     FUZZ_CHECK(name != nullptr || nrv::fuzz::armed());
     nrv::release(name);

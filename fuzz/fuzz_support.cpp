@@ -25,6 +25,8 @@ bool failures_persistent = false;
 // pattern in every byte, so that any write shows.
 constexpr std::uint8_t kUntouched = 0xA5;
 constexpr std::size_t kGuardItems = 16;
+// The largest count whose array a check fills: 64 MiB of items.
+constexpr std::size_t kMostFilledItems = std::size_t{1} << 24;
 
 std::uint16_t untouched_u16() {
     return kUntouched | (kUntouched << 8);
@@ -166,6 +168,15 @@ std::int32_t convert_and_check(const std::u16string& text, std::int32_t mode) {
     }
     const bool failed_in_count = failures_so_far() != before;
     FUZZ_CHECK(count >= 0);
+    // A legal word list can name some two thousand million units: an array
+    // for such a count is not filled, and the count is only checked to be
+    // the same again.
+    if (static_cast<std::size_t>(count) > kMostFilledItems) {
+        before = failures_so_far();
+        const std::int32_t again = BuildText(text.c_str(), nullptr, mode);
+        if (!failed_in_count && failures_so_far() == before) FUZZ_CHECK(again == count);
+        return count;
+    }
 
     const std::size_t needed = static_cast<std::size_t>(count) + 1;
     std::vector<UdtItem> items(needed + kGuardItems);

@@ -63,7 +63,7 @@ constexpr std::uint8_t effects(std::uint8_t unless_break, std::uint8_t after_bre
 // of its own, say) share one step.
 struct NameStep {
     std::uint32_t offset;
-    std::uint16_t units;
+    std::uint32_t units;
     std::uint8_t capital : 1;        // the CapsPrompt goes before the name
     std::uint8_t fallback : 1;       // from a pseudo-code record, so '_' reads as a blank
     std::uint8_t closing_blank : 1;  // a blank follows the name
@@ -78,7 +78,7 @@ struct NameStep {
 constexpr std::size_t kNameSteps = 128;
 constexpr std::uint16_t kPassingStep = kNameSteps;
 constexpr std::size_t kSpokenUnits = 1024;
-static_assert(kLongestName <= UINT16_MAX, "a name's length fits its step");
+static_assert(kLongestName <= UINT32_MAX, "a name's length fits its step");
 
 struct UnitPlan {
     // The unit the plan is for when the plan is Simple, else a value that no
@@ -279,7 +279,7 @@ private:
         NameStep& name = names_[index];
         name = NameStep{};
         name.offset = info.name_offset;
-        name.units = static_cast<std::uint16_t>(info.name_units);
+        name.units = info.name_units;
         name.capital = capital;
         name.fallback = info.name_from_fallback;
         // An empty name gets no closing blank.

@@ -109,7 +109,7 @@ bool MeasureName(const UdtTable& table, std::uint32_t name_offset, NameShape* sh
 
     if (head == 0 || 2 * static_cast<std::uint64_t>(head) > bytes_left) return false;
     // At most 32,766 words of at most 65,534 units and the blanks between
-    // them: the total stays below 2^31.
+    // them: the total stays within kLongestName, below 2^31.
     std::uint64_t units = 0;
     char16_t last = 0;
     for (std::uint64_t i = 0; i + 1 < head; ++i) {
@@ -121,7 +121,6 @@ bool MeasureName(const UdtTable& table, std::uint32_t name_offset, NameShape* sh
             last = kBlank;
         }
         units += count - 1;
-        if (units > kLongestName) return false;
         if (count > 1) last = static_cast<char16_t>(read_u16(word + 2 * (count - 1)));
     }
     shape->units = static_cast<std::uint32_t>(units);

@@ -15,20 +15,21 @@ const CharRecord* FindRecord(UdtTable& table, std::uint32_t code);
 // Decodes the name entry at name_offset (in units from the name pool) into a
 // new NUL-terminated string that the caller releases; null only when memory
 // runs out.  An entry, word index or count that reaches outside its region
-// gives the empty string, and so does a word list that would come out longer
-// than 65,534 units, the longest a word can be.
+// gives the empty string.
 char16_t* DecodeName(const UdtTable& table, std::uint32_t name_offset);
 
-// No literal and no single word is longer.  A word list can describe a name
-// of two thousand million units, which no one reads and which would take
-// gigabytes to build or to write out: such a list is treated as malformed.
-inline constexpr std::uint32_t kLongestName = 65534;
+// The longest name an entry can describe: a word list of 32,766 words of
+// 65,534 units each, with the blanks between them.  It is below 2^31, so a
+// name's length always fits a 32-bit count, signed or not; the text builder
+// stops a conversion before its count passes INT32_MAX.
+inline constexpr std::uint64_t kLongestName = 32766ull * 65534 + 32765;
+static_assert(kLongestName < (std::uint64_t{1} << 31));
 
 // What the name entry at name_offset decodes to, found by reading its head
 // and its words' counts in place: the number of units and the last of them
 // (0 for the empty name).  False, with nothing set, for an entry that
 // DecodeName gives as the empty string because it reaches outside its
-// region or is too long.
+// region.
 struct NameShape {
     std::uint32_t units = 0;
     char16_t last = 0;

@@ -92,6 +92,7 @@ const BadFile kBadFiles[] = {
     {"word_list_count_zero.udt", TableReady},
     {"word_count_zero.udt", TableReady},
     {"largest_counts.udt", TableReady},
+    {"long_word_list.udt", TableReady},
     {"version_20.udt", TableInvalid},
     {"check_word_wrong.udt", TableInvalid},
     {"class_and_flags_out_of_range.udt", TableReady},
@@ -132,6 +133,22 @@ std::u16string decoded(const UdtTable& table, std::uint32_t offset) {
     return text;
 }
 
+// A name decoded whole, or, when it is too long to hold (a legal word list
+// can name two thousand million units), measured, with its first units
+// handed over by CopyName up to a limit.
+void decode_or_measure(const UdtTable& table, std::uint32_t offset) {
+    constexpr std::uint32_t kMostDecodedUnits = 1u << 20;
+    NameShape shape;
+    if (MeasureName(table, offset, &shape) && shape.units > kMostDecodedUnits) {
+        std::uint32_t handed = 0;
+        EXPECT_EQ(CopyName(table, offset, kMostDecodedUnits, [&](char16_t) { ++handed; }),
+                  kMostDecodedUnits);
+        EXPECT_EQ(handed, kMostDecodedUnits);
+        return;
+    }
+    decoded(table, offset);
+}
+
 // Every record's code is looked up (and must be found when the codes are
 // sorted), with its neighbours, the pseudo-codes and the extremes; both names
 // of every record are decoded.  Returns the units of the codes found.
@@ -143,8 +160,8 @@ std::u16string search_and_decode(UdtTable& table) {
         const std::uint32_t code = record_code(*r);
         codes.insert(codes.end(), {code, code - 1, code + 1});
         if (r + 1 < table.records_end) sorted = sorted && code < record_code(r[1]);
-        decoded(table, record_first_name(*r));
-        decoded(table, record_second_name(*r));
+        decode_or_measure(table, record_first_name(*r));
+        decode_or_measure(table, record_second_name(*r));
     }
     std::u16string found_units;
     for (const CharRecord* r = table.records_begin; r < table.records_end; ++r) {
@@ -232,8 +249,12 @@ TEST_F(BadDataFiles, CountStopsBeforePassingTheLargestResult) {
         char16_t unit;
         std::int64_t items_per_unit;  // a blank, the name, a blank
     };
+    // X is a capital: the prompt and a blank go before its name.
+    const std::int64_t prompt = static_cast<std::int64_t>(string_length(library_state.caps_prompt));
+    const std::int64_t longest = static_cast<std::int64_t>(kLongestName);
     const Case cases[] = {{"the longest word", u'W', 65534 + 2},
-                          {"the longest literal", u'L', 32766 + 2}};
+                          {"the longest literal", u'L', 32766 + 2},
+                          {"the longest name, once", u'X', prompt + 1 + longest + 2}};
     for (const Case& c : cases) {
         const std::u16string text(65537, c.unit);
         const std::int64_t fitting = INT32_MAX / c.items_per_unit;
@@ -302,7 +323,45 @@ TEST(BadDataNames, LargestCountsDecodeUpToTheLongestWord) {
     std::u16string most_words(2 * 32766 - 1, u' ');
     for (std::size_t i = 0; i < most_words.size(); i += 2) most_words[i] = u'w';
     EXPECT_EQ(first_name(u'M'), most_words) << "the most words";
-    EXPECT_EQ(first_name(u'X'), u"") << "32,766 longest words are no name";
+
+    // 32,766 times the longest word is a legal name, too long to decode here.
+    const CharRecord* x = FindRecord(memory.table(), u'X');
+    ASSERT_NE(x, nullptr);
+    NameShape shape;
+    ASSERT_TRUE(MeasureName(memory.table(), record_first_name(*x), &shape));
+    EXPECT_EQ(shape.units, kLongestName);
+    EXPECT_EQ(shape.last, u'w');
+    std::u16string start;
+    CopyName(memory.table(), record_first_name(*x), 65536,
+             [&](char16_t unit) { start.push_back(unit); });
+    EXPECT_EQ(start, std::u16string(65534, u'w') + u" w");
+}
+
+// Three words of 30,000 units make a name longer than any word: it decodes
+// whole, and a conversion writes it whole between its blanks.
+TEST_F(BadDataFiles, LongWordListComesOutWhole) {
+    const std::u16string name =
+        std::u16string(30000, u'a') + u' ' + std::u16string(30000, u'b') + u' ' +
+        std::u16string(30000, u'c');
+    MemoryTable memory(file_bytes("long_word_list.udt"));
+    ASSERT_EQ(memory.table().status, TableReady);
+    const CharRecord* record = FindRecord(memory.table(), u'N');
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(decoded(memory.table(), record_first_name(*record)), name);
+
+    fs::copy_file(kFolder / "long_word_list.udt", data_ / "Chr01033.udt");
+    const std::u16string folder = data_.path().u16string();
+    ASSERT_EQ(StartLibrary(folder.c_str(), 1033), 0);
+    SetPunctuationLevel(4);
+    const std::u16string text = u"N";
+    const std::int32_t count = BuildText(text.c_str(), nullptr, 0);
+    ASSERT_EQ(count, 90004) << "a blank, the name, a blank";
+    std::vector<UdtItem> items(static_cast<std::size_t>(count) + 1);
+    ASSERT_EQ(BuildText(text.c_str(), items.data(), 0), count);
+    std::u16string written;
+    for (std::int32_t i = 0; i < count; ++i) written.push_back(static_cast<char16_t>(items[i].unit));
+    EXPECT_EQ(written, u' ' + name + u' ');
+    StopLibrary();
 }
 
 }  // namespace

@@ -204,6 +204,21 @@ std::string largest_counts() {
                     words, names);
 }
 
+// A good file among the bad: a word list of three words of 30,000 units
+// each, 'a', 'b' and 'c', which names 90,002 units, more than any single
+// word or literal can hold.  It is legal, and comes out whole.
+std::string long_word_list() {
+    constexpr std::size_t kWordUnits = 30000;
+    std::u16string words;
+    std::u16string names = {4};
+    for (char16_t letter : {u'a', u'b', u'c'}) {
+        names.push_back(static_cast<char16_t>(4 + words.size()));  // after the dictionary's head
+        words.push_back(static_cast<char16_t>(kWordUnits + 1));
+        words.append(kWordUnits, letter);
+    }
+    return assemble({{u'N', N, 8, 0, 0}}, words, names);
+}
+
 // ---- the list ------------------------------------------------------------------
 
 struct BadFile {
@@ -398,6 +413,9 @@ std::vector<BadFile> bad_files() {
          "a literal of 32,766 units, a word of 65,534 units, a list of 32,766 words, and a list "
          "of 32,766 times the longest word",
          largest_counts},
+        {"long_word_list.udt",
+         "no fault: a word list of three words of 30,000 units, a legal name of 90,002 units",
+         long_word_list},
         // The frame's own tests.
         {"version_20.udt", "version 20", [] { return with_u32(0, 20); }},
         {"check_word_wrong.udt", "the check word one off",
@@ -432,7 +450,8 @@ int main(int argc, char** argv) {
         fs::create_directories(folder);
         std::string readme =
             "# Known-bad data files\n\n"
-            "Each file is a small valid data file with one fault patched in. The test\n"
+            "Each file is a small valid data file with one fault patched in, except\n"
+            "long_word_list.udt, a good file that tests a legal extreme. The test\n"
             "`BadDataFiles` loads every one, looks codes up, decodes every name and\n"
             "converts through it, and must see no fault. `bad_data_writer <folder>`\n"
             "(built with the tests) writes these files and this list again.\n\n"
