@@ -77,12 +77,16 @@ void CloseFile(Handle file);
 // mapped: the result is then kNoHandle, as for any failure.
 Handle CreateReadOnlyMapping(Handle file);
 
-// Maps a read-only view of the whole mapping; *unmap_length receives what
-// UnmapView needs.  Readers bound themselves by the file's size, not by it.
-// Returns null on failure.
-const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* unmap_length);
+// Maps a read-only view of the whole mapping; *length receives the number
+// of bytes that may be read from it, which is also what UnmapView needs.
+// It can differ from the size taken before: on Win32 it is the view's
+// region, whole pages; on POSIX the view is a private copy of the file and
+// the length is what was read.  Readers bound themselves by the smaller of
+// the two.  The view stays valid and unchanged until UnmapView, whatever
+// happens to the file.  Returns null on failure.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length);
 
-void UnmapView(const std::uint8_t* view, std::size_t unmap_length);
+void UnmapView(const std::uint8_t* view, std::size_t length);
 void CloseMapping(Handle mapping);
 
 // ---- watching releases ------------------------------------------------------

@@ -126,23 +126,26 @@ void LoadTable(UdtTable& table) {
         return;
     }
 
-    table.view = platform::MapReadOnlyView(table.mapping, &table.view_unmap_length);
+    table.view = platform::MapReadOnlyView(table.mapping, &table.view_length);
     if (table.view == nullptr) {
         table.status = TableViewFailed;
         return;
     }
 
-    table.status = ValidateTable(table, table.view, size);
+    // The size vouches for no byte beyond the view, nor the view for bytes
+    // beyond the size: the file is judged by the smaller of the two.
+    const std::size_t readable = size < table.view_length ? size : table.view_length;
+    table.status = ValidateTable(table, table.view, readable);
 }
 
 void DestroyTable(UdtTable& table) {
-    if (table.view != nullptr) platform::UnmapView(table.view, table.view_unmap_length);
+    if (table.view != nullptr) platform::UnmapView(table.view, table.view_length);
     if (table.mapping != platform::kNoHandle) platform::CloseMapping(table.mapping);
     if (table.file != platform::kNoHandle) platform::CloseFile(table.file);
     release(table.path);
 
     table.view = nullptr;
-    table.view_unmap_length = 0;
+    table.view_length = 0;
     table.mapping = platform::kNoHandle;
     table.file = platform::kNoHandle;
     table.path = nullptr;

@@ -65,7 +65,7 @@ struct UdtTable {
     platform::Handle file = platform::kNoHandle;
     platform::Handle mapping = platform::kNoHandle;
     const std::uint8_t* view = nullptr;
-    std::size_t view_unmap_length = 0;
+    std::size_t view_length = 0;  // the bytes that may be read from the view
     char16_t* path = nullptr;  // owned
 
     // Positions in the view, valid while status is TableReady.

@@ -10,7 +10,7 @@ namespace nrv::test {
 
 std::filesystem::path built_library_path() { return program_folder() / NRV_UDT_LIBRARY_NAME; }
 
-HostLibrary::HostLibrary(const std::filesystem::path& folder) : folder_(folder) {
+HostLibrary::HostLibrary(const std::filesystem::path& folder, LoadBy load_by) : folder_(folder) {
     // A copy already in the folder is still loaded: overwriting it would
     // change the code under a running library, so a later copy takes a name
     // of its own in the same folder.
@@ -20,7 +20,9 @@ HostLibrary::HostLibrary(const std::filesystem::path& folder) : folder_(folder) 
         copy = folder / (name.stem().string() + "-" + std::to_string(n) + name.extension().string());
     }
     std::filesystem::copy_file(built_library_path(), copy);
-    handle_ = load_library_file(copy);
+    handle_ = load_library_file(load_by == LoadBy::FullPath
+                                    ? copy
+                                    : std::filesystem::path(".") / std::filesystem::relative(copy));
     if (handle_ == nullptr) throw std::runtime_error("cannot load " + copy.string());
     auto bind = [this](auto& slot, const char* name) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol(name));

@@ -14,8 +14,13 @@ namespace nrv::test {
 
 class HostLibrary {
 public:
+    // How the copy is named to the loader: by its full path, or by its path
+    // relative to the current folder ("./lib/libNRV_UDT.so"), as a host that
+    // loads a library from beside itself may do.
+    enum class LoadBy { FullPath, RelativePath };
+
     // Copies the built library into folder (which must exist) and loads it.
-    explicit HostLibrary(const std::filesystem::path& folder);
+    explicit HostLibrary(const std::filesystem::path& folder, LoadBy load_by = LoadBy::FullPath);
     ~HostLibrary();
     HostLibrary(const HostLibrary&) = delete;
     HostLibrary& operator=(const HostLibrary&) = delete;

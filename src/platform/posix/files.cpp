@@ -1,24 +1,33 @@
-// Files and read-only mappings with open, fstat and mmap.
+// Files with open and fstat; the view of a data file is a private copy of
+// its bytes in anonymous memory.
+//
+// A view mapped from the file itself would share the file's pages: a file
+// truncated or rewritten in place while the library holds the view (what
+// `cp new.udt Chr01033.udt` does) would change the bytes under a validated
+// table, or make the next read of a page past the new end raise SIGBUS.
+// Win32 rules that out by refusing to truncate a mapped file; here the bytes
+// are read once into memory of the library's own, which nothing outside can
+// change or take away until UnmapView.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/platform.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/regular_file.h"
 
 namespace nrv::platform {
 namespace {
 
+// Only regular files are opened: a FIFO would make open wait for a writer.
 Handle Open(const char16_t* path, int flags, mode_t mode = 0) {
     NativePathBytes native(path);
     if (!native.ok()) return kNoHandle;
-    int fd;
-    do {
-        fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(native.c_str(), flags, mode);
     return fd < 0 ? kNoHandle : fd;
 }
 
@@ -39,16 +48,7 @@ bool PathExists(const char16_t* path) {
     return native.ok() && ::stat(native.c_str(), &st) == 0;
 }
 
-Handle OpenFileForRead(const char16_t* path) {
-    Handle file = Open(path, O_RDONLY);
-    struct stat st{};
-    // A folder opens under POSIX but not as a file under Win32.
-    if (file != kNoHandle && (::fstat(Fd(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(Fd(file));
-        return kNoHandle;
-    }
-    return file;
-}
+Handle OpenFileForRead(const char16_t* path) { return Open(path, O_RDONLY); }
 
 Handle CreateNewFile(const char16_t* path) {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -91,7 +91,7 @@ void CloseFile(Handle file) {
 }
 
 // A mapping is a second descriptor of the file, as a Win32 mapping is a
-// handle of its own; the view is made from it.
+// handle of its own; the view is read through it.
 Handle CreateReadOnlyMapping(Handle file) {
     struct stat st{};
     if (::fstat(Fd(file), &st) != 0 || st.st_size <= 0) return kNoHandle;
@@ -99,14 +99,48 @@ Handle CreateReadOnlyMapping(Handle file) {
     return fd < 0 ? kNoHandle : fd;
 }
 
-const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* size) {
+// The file's bytes, read from its start into fresh anonymous memory that is
+// then made read-only.  The length is what was read: less than the size
+// taken before when the file shrank in between, and never more than a
+// 32-bit size can vouch for.  The pages past what was read are given back
+// at once, so that the length is also what UnmapView needs.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
+    constexpr std::uint64_t kMostBytes = UINT32_MAX;
     struct stat st{};
     if (::fstat(Fd(mapping), &st) != 0 || st.st_size <= 0) return nullptr;
-    auto length = static_cast<std::size_t>(st.st_size);
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, Fd(mapping), 0);
-    if (view == MAP_FAILED) return nullptr;
-    *size = length;
-    return static_cast<const std::uint8_t*>(view);
+    std::uint64_t wanted = static_cast<std::uint64_t>(st.st_size);
+    if (wanted > kMostBytes) wanted = kMostBytes;
+    if (wanted > SIZE_MAX) return nullptr;
+    const auto capacity = static_cast<std::size_t>(wanted);
+
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;  // every page is written next: fault them in at once
+#endif
+    void* memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(memory);
+
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < capacity) {
+        const ssize_t n = ::pread(Fd(mapping), bytes + done, capacity - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (done + page - 1) / page * page;
+    if (failed || done == 0 || ::mprotect(memory, kept, PROT_READ) != 0) {
+        ::munmap(memory, capacity);
+        return nullptr;
+    }
+    if (kept < capacity) ::munmap(bytes + kept, capacity - kept);
+    *length = done;
+    return bytes;
 }
 
 void UnmapView(const std::uint8_t* view, std::size_t size) {

@@ -29,6 +29,7 @@
 #include "api/allocator.h"
 #include "platform/platform.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/regular_file.h"
 
 namespace nrv::platform {
 namespace {
@@ -323,14 +324,12 @@ enum class Load { kMissing, kFailed, kLoaded };
 // Reads the whole file into a new block (*bytes, *size); *mode receives the
 // file's permissions.
 Load load_file(const char* native, std::uint8_t** bytes, std::size_t* size, mode_t* mode) {
-    int fd;
-    do {
-        fd = ::open(native, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    // A FIFO or a device at the path is refused without waiting on it.
+    const int fd = OpenRegularFile(native, O_RDONLY);
     if (fd < 0) return errno == ENOENT ? Load::kMissing : Load::kFailed;
 
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
         ::close(fd);
         return Load::kFailed;
