@@ -77,9 +77,6 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
     }
 }
 
-// Only on POSIX: a Win32 named pipe lives under \\.\pipe\ and can never be
-// found at a file's path, and CreateFileW does not wait for a partner the
-// way open waits on a FIFO.
 #if !defined(_WIN32)
 
 constexpr auto kTimeLimit = std::chrono::seconds(10);
@@ -110,7 +107,15 @@ int32_t within_time_limit(const fs::path& fifo, Start start, bool* late) {
     return result;
 }
 
+#endif  // !_WIN32
+
+// Only on POSIX: a Win32 named pipe lives under \\.\pipe\ and can never be
+// found at a file's path, and CreateFileW does not wait for a partner the
+// way open waits on a FIFO.
 TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX only: a Win32 named pipe cannot lie at a file's path";
+#else
     struct Case {
         const char* what;
         bool in_module_folder;  // else in the data folder
@@ -143,9 +148,8 @@ TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
         lib.Close();
         EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is left as it was";
     }
+#endif
 }
-
-#endif  // !_WIN32
 
 // Restores the current folder when it goes, so that a failed assertion
 // leaves the test program where it was.

@@ -101,16 +101,15 @@ Handle CreateReadOnlyMapping(Handle file) {
 
 // The file's bytes, read from its start into fresh anonymous memory that is
 // then made read-only.  The length is what was read: less than the size
-// taken before when the file shrank in between, and never more than a
-// 32-bit size can vouch for.  The pages past what was read are given back
-// at once, so that the length is also what UnmapView needs.
+// taken before when the file shrank in between.  A file of 4 GiB or more is
+// read only as far as its 32-bit size, the most of it that LoadTable judges
+// (FileSize32).  The pages past what was read are given back at once, so
+// that the length is also what UnmapView needs.
 const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
-    constexpr std::uint64_t kMostBytes = UINT32_MAX;
     struct stat st{};
     if (::fstat(Fd(mapping), &st) != 0 || st.st_size <= 0) return nullptr;
-    std::uint64_t wanted = static_cast<std::uint64_t>(st.st_size);
-    if (wanted > kMostBytes) wanted = kMostBytes;
-    if (wanted > SIZE_MAX) return nullptr;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(st.st_size) & UINT32_MAX;
+    if (wanted == 0 || wanted > SIZE_MAX) return nullptr;
     const auto capacity = static_cast<std::size_t>(wanted);
 
     int flags = MAP_PRIVATE | MAP_ANONYMOUS;
