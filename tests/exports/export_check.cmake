@@ -6,8 +6,12 @@
 # object.  SYSTEM_DLLS defaults to the DLLs a -static MinGW library may
 # import.  With FAILS_WITH the test passes when the check fails with a
 # message matching regex.
-include_guard(GLOBAL)
+include_guard(DIRECTORY)
 set(NRV_EXPORT_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)
+# The nine exports of NRV_UDT, the k-th at ordinal k.
+set(NRV_UDT_EXPORTS Close CreateUDTString GetNumbers GetPunctuation Init SetCharacterRanges
+    SetCustomPunctuation SetNumbers SetPunctuation)
+set(NRV_SYSTEM_DLLS KERNEL32 msvcrt USER32)
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -28,7 +32,7 @@ endif()
 function(nrv_export_check_args out library)
   cmake_parse_arguments(ARG "ORDINALS" "PREFIX;FORMAT" "NAMES;SYSTEM_DLLS" ${ARGN})
   if(NOT ARG_SYSTEM_DLLS)
-    set(ARG_SYSTEM_DLLS KERNEL32 msvcrt USER32)
+    set(ARG_SYSTEM_DLLS ${NRV_SYSTEM_DLLS})
   endif()
   set(args -DTOOL=${NRV_EXPORT_TOOL} -DLIBRARY=${library} -DWINDOWS=${WIN32})
   if(ARG_NAMES)
