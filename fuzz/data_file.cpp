@@ -13,7 +13,7 @@
 
 #include "api/allocator.h"
 #include "api/library_state.h"
-#include "convert/char_info.h"
+#include "convert/reading_settings.h"
 #include "fuzz_support.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
