@@ -86,10 +86,6 @@ void convert_through(nrv::UdtTable& table, const std::u16string& text, std::int3
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace nrv::fuzz;
     InputReader in(data, size);
