@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "udt/udt_format.h"
 #include "udt/udt_table.h"
 
 namespace nrv {
@@ -18,9 +19,8 @@ enum CharAction : std::int32_t {
     ActionAltName = 7,  // the record's second name between blanks
 };
 
-// Bits of a record's flags byte.
-inline constexpr std::uint8_t CapitalFlag = 0x01;  // the prompt goes before the name
-inline constexpr std::uint8_t NameFlag = 0x04;     // named rather than marked
+using udt_format::CapitalFlag;
+using udt_format::NameFlag;
 
 // The class the text builder spaces as digits.
 inline constexpr std::int32_t kDigitClass = 3;
