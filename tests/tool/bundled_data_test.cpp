@@ -10,14 +10,15 @@
 #include "support/host_library.h"
 #include "support/host_loader.h"
 #include "support/temp_folder.h"
+#include "udt/udt_format.h"
 
 namespace nrv::test {
 namespace {
 
 using data_writer::ReadRecord;
 
-constexpr std::uint8_t kCapitalFlag = 0x01;
-constexpr std::uint8_t kNameFlag = 0x04;
+constexpr std::uint8_t kCapitalFlag = udt_format::CapitalFlag;
+constexpr std::uint8_t kNameFlag = udt_format::NameFlag;
 
 std::filesystem::path data_folder() {
     return program_folder().parent_path() / "data";
