@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "udt/udt_format.h"
 #include "udt/udt_table.h"
 
 namespace nrv {
@@ -22,7 +23,8 @@ char16_t* DecodeName(const UdtTable& table, std::uint32_t name_offset);
 // 65,534 units each, with the blanks between them.  It is below 2^31, so a
 // name's length always fits a 32-bit count, signed or not; the text builder
 // stops a conversion before its count passes INT32_MAX.
-inline constexpr std::uint64_t kLongestName = 32766ull * 65534 + 32765;
+inline constexpr std::uint64_t kLongestName =
+    std::uint64_t{udt_format::kMostWords} * udt_format::kLongestWord + (udt_format::kMostWords - 1);
 static_assert(kLongestName < (std::uint64_t{1} << 31));
 
 // What the name entry at name_offset decodes to, found by reading its head
