@@ -53,8 +53,7 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
 
     HostLibrary lib(module.path());
     ASSERT_EQ(lib.init(data.path(), 1033), 0);
-    const std::u16string started = show(lib.convert(u"x"));
-    EXPECT_EQ(utf8(started), " ex ");
+    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ex ") << "before any change";
 
     std::error_code error;
     fs::resize_file(file, 0, error);
