@@ -34,7 +34,7 @@ ci = load_importer()
 
 # The UCD lines of the characters the fixture uses, from Python's own
 # character database, and the surrogate ranges.
-UCD_CODES = [*range(0x80), 0xA0, 0xC4, 0xDF, 0xE4, 0xF6, 0xFC, 0x0967, 0x200D, 0x20E3, 0xFE0F, 0xFF01, 0xFF21, 0xFF41]
+UCD_CODES = [*range(0x80), 0xA0, 0xC4, 0xDF, 0xE4, 0xF6, 0xFC, 0x3C0, 0x0967, 0x200D, 0x20E3, 0xFE0F, 0xFF01, 0xFF21, 0xFF41]
 
 
 def unicode_data_line(code: int) -> str:
@@ -60,11 +60,11 @@ def write_ucd(folder: Path) -> None:
     (folder / "UnicodeData.txt").write_text("\n".join(lines) + "\n")
     (folder / "Scripts.txt").write_text(
         "# Scripts-15.0.0.txt\n0041..005A ; Latin\n0061..007A ; Latin\n00C4 ; Latin\n00E4 ; Latin\n"
-        "0967 ; Devanagari\nFF21 ; Latin\nFF41 ; Latin\n")
+        "03C0 ; Greek\n0967 ; Devanagari\nFF21 ; Latin\nFF41 ; Latin\n")
     (folder / "ScriptExtensions.txt").write_text("0964 ; Beng Deva\n")
     (folder / "PropList.txt").write_text("0021 ; Sentence_Terminal\n002E ; Sentence_Terminal\n")
     (folder / "PropertyValueAliases.txt").write_text(
-        "sc ; Latn ; Latin\nsc ; Deva ; Devanagari\nsc ; Beng ; Bengali\n")
+        "sc ; Latn ; Latin\nsc ; Grek ; Greek\nsc ; Deva ; Devanagari\nsc ; Beng ; Bengali\n")
 
 
 def write_json(path: Path, data) -> None:
@@ -157,13 +157,13 @@ class ImporterTest(unittest.TestCase):
         (self.data / "sources").mkdir()
         (self.data / "languages.tsv").write_text(LANGUAGES, encoding="utf-8")
         (self.data / "overrides" / "en.txt").write_text(
-            'U+0020 "space"\nU+0022 "quotation mark"\nU+0028 "open parenthesis"\nU+002D "dash"\n'
+            'U+0020 "space"\nU+0022 "quotation mark"\nU+0028 "open parenthesis"\nU+002D "dash"\nU+03C0 "pi"\n'
             'U+10000 "unknown character"\nU+1001C "Hangul syllable"\nU+1001E "private use character"\n',
             encoding="utf-8")
         (self.data / "overrides" / "de.txt").write_text(
             '# ours, open to review\nU+0028 "öffnende runde Klammer"\nU+10000 "unbekanntes Zeichen"\n',
             encoding="utf-8")
-        (self.data / "common-symbols.txt").write_text("U+00C4 # a letter\nU+0022\n", encoding="utf-8")
+        (self.data / "common-symbols.txt").write_text("U+00C4 # a letter\nU+0022\nU+03C0\n", encoding="utf-8")
         (self.data / "sources" / "Chr09999.txt").write_text("stale\n")
 
     def tearDown(self):
@@ -203,6 +203,7 @@ class ImporterTest(unittest.TestCase):
             (de, 0xDC00, ["10", "N", '""']),                        # low surrogates say nothing
             (de, 0x200D, ["10", "N", '""']),                        # nor do the joiners
             (de, 0x20E3, ["10", "N", '""']),
+            (de, 0x3C0, ["10", "N", '"pi"', "# English: no name in CLDR or overrides"]),  # common symbol
             (en, 0x2D, ["1", "N", '"dash"']),                       # English override beats CLDR
         ]
         for table, code, expected in cases:
@@ -220,7 +221,7 @@ class ImporterTest(unittest.TestCase):
         self.assertNotIn(0x28, listed)   # named by the override
         self.assertNotIn(0x29, listed)   # named by CLDR
         self.assertEqual(row.split("|")[4].strip(), "28")  # the controls, counted apart
-        self.assertIn("- de: U+0022", report)  # a common symbol still in English
+        self.assertIn("- de: U+0022 U+03C0", report)  # common symbols still in English
 
     def test_output_is_deterministic_and_checks_clean(self):
         self.assertEqual(self.run_importer()[0], 0)
