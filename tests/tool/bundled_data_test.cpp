@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "data_file_reader.h"
@@ -122,6 +123,43 @@ TEST(BundledData, EveryLanguageLoadsAndConvertsItsOwnSentence) {
         if (named.back() != u' ') named.push_back(u' ');
         EXPECT_EQ(units_of(library.convert(sentence)), named) << "level 4 names the punctuation";
         library.Close();
+    }
+}
+
+const ReadRecord* find_record(const std::vector<ReadRecord>& records, std::uint32_t code) {
+    for (const ReadRecord& r : records)
+        if (r.code == code) return &r;
+    return nullptr;
+}
+
+// The names a listener hears most often outside running words, which CLDR
+// gives in no language: every language's own overrides must name them, so a
+// language that still says them in English lost its override file on the way.
+TEST(BundledData, EveryLanguageNamesBlanksParenthesisAndQuoteInItsOwnWords) {
+    const data_writer::DataFileReport english =
+        data_writer::ReadDataFile(read_file(data_folder() / "Chr00044.udt"));
+    ASSERT_TRUE(english.sound());
+    // Languages where the English word is the language's own choice: CLDR's
+    // Cherokee names the brackets and quotes in English, and no Cherokee word
+    // for the blanks or the unknown character has been written yet.
+    const std::map<std::string, std::set<std::uint32_t>> reviewed_english = {
+        {"chr", {0x20, 0x22, 0x28, 0xA0, 0x10000}},
+    };
+    for (const Language& language : languages()) {
+        if (language.locale == "en" || language.locale.rfind("en_", 0) == 0) continue;
+        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
+        const data_writer::DataFileReport report =
+            data_writer::ReadDataFile(read_file(data_folder() / file_name(language.lcid)));
+        ASSERT_TRUE(report.sound());
+        const auto exceptions = reviewed_english.find(language.locale);
+        for (std::uint32_t code : {0x20u, 0x22u, 0x28u, 0xA0u, 0x10000u}) {
+            if (exceptions != reviewed_english.end() && exceptions->second.count(code) != 0) continue;
+            const ReadRecord* own = find_record(report.records, code);
+            const ReadRecord* theirs = find_record(english.records, code);
+            ASSERT_TRUE(own != nullptr && theirs != nullptr) << "no record for U+" << std::hex << code;
+            EXPECT_NE(own->first_name, theirs->first_name)
+                << "U+" << std::hex << code << " is still named in English";
+        }
     }
 }
 
