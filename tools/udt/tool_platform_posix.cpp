@@ -38,7 +38,7 @@ std::filesystem::path LoadedLibraryPath() {
     }
     std::error_code ignored;
     const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, ignored);
-    return path.empty() ? std::filesystem::path(info.dli_fname) : path;
+    return path.empty() ? std::filesystem::path(info.dli_fname) : path.lexically_normal();
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

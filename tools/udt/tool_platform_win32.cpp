@@ -63,7 +63,7 @@ std::filesystem::path LoadedLibraryPath() {
     std::wstring buffer(32768, L'\0');
     const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
     buffer.resize(n);
-    return std::filesystem::path(buffer);
+    return std::filesystem::path(buffer).lexically_normal();
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
