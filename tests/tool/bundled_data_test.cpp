@@ -168,9 +168,9 @@ TEST(BundledData, EveryLanguageSaysItsCapitalPromptFromTheFileBesideTheLibrary) 
         ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
         const std::u16string spoken = units_of(library.convert(std::u16string(1, char16_t(capital->code))));
         library.Close();
-        EXPECT_EQ(spoken.substr(0, expected_prompt(language.locale).size() + 1),
-                  u" " + expected_prompt(language.locale))
-            << "the prompt comes first";
+        const std::u16string prompt = expected_prompt(language.locale);
+        EXPECT_EQ(spoken.substr(0, 1), u" ");
+        EXPECT_EQ(spoken.substr(1, prompt.size()), prompt) << "the prompt comes first";
     }
 }
 

@@ -50,7 +50,10 @@ std::u16string spoken_capital(const std::string* prompt_file_bytes) {
 }
 
 std::u16string spoken_with_prompt(std::u16string_view prompt) {
-    return u" " + std::u16string(prompt) + u" a ";
+    std::u16string spoken(1, u' ');
+    spoken.append(prompt);
+    spoken.append(u" a ");
+    return spoken;
 }
 
 TEST(PromptFile, ToolWritesTheFileTheLibraryWould) {
