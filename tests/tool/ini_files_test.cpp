@@ -56,7 +56,7 @@ std::u16string spoken_with_prompt(std::u16string_view prompt) {
     return spoken;
 }
 
-TEST(PromptFile, ToolWritesTheFileTheLibraryWould) {
+TEST(UdtPromptFile, ToolWritesTheFileTheLibraryWould) {
     TempFolder module;
     write_file(module / "Chr01033.udt", capital_data_file());
     HostLibrary library(module.path());
@@ -70,7 +70,7 @@ TEST(PromptFile, ToolWritesTheFileTheLibraryWould) {
         << "a quote and a backslash are written as escapes";
 }
 
-TEST(PromptFile, LibraryReadsBackEveryPromptAsGiven) {
+TEST(UdtPromptFile, LibraryReadsBackEveryPromptAsGiven) {
     const std::u16string prompts[] = {
         u"groß ",
         u"majuscule ",
@@ -89,7 +89,7 @@ TEST(PromptFile, LibraryReadsBackEveryPromptAsGiven) {
     }
 }
 
-TEST(PromptFile, ToolReadsAnyFileAsTheLibraryDoes) {
+TEST(UdtPromptFile, ToolReadsAnyFileAsTheLibraryDoes) {
     struct Case {
         const char* description;
         std::string bytes;
@@ -136,12 +136,12 @@ std::u16string replaced(const std::u16string& replace, const std::u16string& sub
     return out;
 }
 
-TEST(ReplaceFile, ToolWritesTheExactBytes) {
+TEST(UdtReplaceFile, ToolWritesTheExactBytes) {
     EXPECT_EQ(udt_tool::ReplaceFileBytes(u"\u2018\\", u"'\""),
               le(u"\uFEFF[settings]\r\nReplace=\"\u2018\\005C\"\r\nSubstitute=\"'\\0022\"\r\n"));
 }
 
-TEST(ReplaceFile, LibraryReadsBackThePairsAsGiven) {
+TEST(UdtReplaceFile, LibraryReadsBackThePairsAsGiven) {
     std::u16string long_replace, long_substitute;
     for (char16_t unit = 0x100; long_replace.size() < 510; ++unit) {
         long_replace.push_back(unit);
@@ -164,7 +164,7 @@ TEST(ReplaceFile, LibraryReadsBackThePairsAsGiven) {
     }
 }
 
-TEST(ReplaceFile, ToolReadsValuesAsTheProfileReaderDoes) {
+TEST(UdtReplaceFile, ToolReadsValuesAsTheProfileReaderDoes) {
     struct Case {
         const char* description;
         std::string bytes;
@@ -191,7 +191,7 @@ TEST(ReplaceFile, ToolReadsValuesAsTheProfileReaderDoes) {
     }
 }
 
-TEST(IniArguments, EscapesGiveUnitsAndBadOnesAreRefused) {
+TEST(UdtIniArguments, EscapesGiveUnitsAndBadOnesAreRefused) {
     EXPECT_EQ(udt_tool::UnitsOfArgument("groß ", "TEXT"), u"groß ");
     EXPECT_EQ(udt_tool::UnitsOfArgument("a\\00A0b\\005C\\D83D\\DE00", "TEXT"),
               u"a\u00A0b\\\U0001F600");

@@ -77,9 +77,9 @@ int RunPrompt(const std::vector<std::string>& arguments) {
 
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        WriteOut(name + ": no such file; on its first start for language " +
-                 std::to_string(*language) +
-                 " the library creates it with its built-in prompt \"Caps \" and reads that\n");
+        WriteOut(name + ": no such file, so the built-in prompt \"Caps \" applies; the library\n"
+                        "  creates the file with it on its first start for language " +
+                 std::to_string(*language) + " where it may write there\n");
         return 0;
     }
     const PromptReading reading = ReadPromptFile(ReadWholeFile(path));
