@@ -243,9 +243,20 @@ ReplaceReading ReadReplaceFile(std::string_view bytes) {
     std::u16string text;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         reading.encoding = IniEncoding::Utf8;
-        std::size_t bad_at = 0;
-        std::optional<std::u16string> decoded = Utf8ToUtf16(bytes.substr(3), &bad_at);
-        text = decoded ? *decoded : from_windows_1252(bytes.substr(3, bad_at));
+        // A bad sequence reads as U+FFFD, and reading goes on after its
+        // first byte.
+        std::string_view rest_bytes = bytes.substr(3);
+        while (!rest_bytes.empty()) {
+            std::size_t bad_at = 0;
+            const std::optional<std::u16string> whole = Utf8ToUtf16(rest_bytes, &bad_at);
+            if (whole) {
+                text += *whole;
+                break;
+            }
+            text += Utf8ToUtf16(rest_bytes.substr(0, bad_at)).value_or(u"");
+            text.push_back(0xFFFD);
+            rest_bytes.remove_prefix(bad_at + 1);
+        }
     } else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         reading.encoding = IniEncoding::Utf16Le;
         text = from_utf16(bytes.substr(2), false);
@@ -279,12 +290,14 @@ ReplaceReading ReadReplaceFile(std::string_view bytes) {
         const std::size_t equals = line.find(u'=');
         if (equals == std::u16string_view::npos) continue;
         const std::u16string_view name = trim(line.substr(0, equals));
-        const std::u16string value = profile_value(trim(line.substr(equals + 1)));
-        const std::u16string_view cut(value.data(), std::min(value.size(), value.find(u'\0')));
+        // A value ends at its first NUL unit, before its quotes are looked at.
+        std::u16string_view raw = trim(line.substr(equals + 1));
+        raw = raw.substr(0, raw.find(u'\0'));
+        const std::u16string cut = profile_value(raw);
         auto take = [&](bool& seen, std::optional<std::u16string>& into) {
             if (seen) return;
             seen = true;
-            if (!cut.empty()) into = std::u16string(cut);
+            if (!cut.empty()) into = cut;
         };
         if (same_name(name, u"Replace")) take(replace_seen, reading.replace);
         if (same_name(name, u"Substitute")) take(substitute_seen, reading.substitute);
