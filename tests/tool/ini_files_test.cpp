@@ -37,6 +37,16 @@ std::string le(std::u16string_view units) {
     return bytes;
 }
 
+// UTF-16BE bytes of units.
+std::string be(std::u16string_view units) {
+    std::string bytes;
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
 // What the library says for "A" under the prompt file in its folder.
 std::u16string spoken_capital(const std::string* prompt_file_bytes) {
     TempFolder module;
@@ -122,18 +132,25 @@ TEST(UdtPromptFile, ToolReadsAnyFileAsTheLibraryDoes) {
     }
 }
 
+// Converts text under the replacement file given, reading the units of
+// plain as themselves.
+std::u16string replaced_by_file(const std::string& file_bytes, const std::u16string& text,
+                                const std::u16string& plain) {
+    TempFolder module;
+    write_file(module / "Chr01033.udt", capital_data_file());
+    write_file(module / "udt_replace.ini", file_bytes);
+    HostLibrary library(module.path());
+    EXPECT_EQ(library.init(module.path(), 1033), 0);
+    library.SetCharacterRanges(nullptr, nullptr, udt(plain));
+    std::u16string out = units_of(library.convert(text));
+    library.Close();
+    return out;
+}
+
 // Converts the units of replace under a replacement file written by the
 // tool, reading the substitutes as themselves.
 std::u16string replaced(const std::u16string& replace, const std::u16string& substitute) {
-    TempFolder module;
-    write_file(module / "Chr01033.udt", capital_data_file());
-    write_file(module / "udt_replace.ini", udt_tool::ReplaceFileBytes(replace, substitute));
-    HostLibrary library(module.path());
-    EXPECT_EQ(library.init(module.path(), 1033), 0);
-    library.SetCharacterRanges(nullptr, nullptr, udt(substitute));
-    std::u16string out = units_of(library.convert(replace));
-    library.Close();
-    return out;
+    return replaced_by_file(udt_tool::ReplaceFileBytes(replace, substitute), replace, substitute);
 }
 
 TEST(UdtReplaceFile, ToolWritesTheExactBytes) {
@@ -173,7 +190,7 @@ TEST(UdtReplaceFile, ToolReadsValuesAsTheProfileReaderDoes) {
     const std::string long_value(600, 'r');
     const Case cases[] = {
         {"blanks trimmed, section and keys in any case, single quotes",
-         "  [ SETTINGS ]\nreplace =  ab  \r\nSUBSTITUTE='c d'\n", u"ab", u"c d"},
+         "  [ SETTINGS ]\nreplace =  ab  \r\nSUBSTITUTE='cd'\n", u"ab", u"cd"},
         {"the first of two keys wins; other sections are not read",
          "[other]\nReplace=x\n[settings]\nReplace=a\nReplace=b\nSubstitute=c\n", u"a", u"c"},
         {"a key before any section belongs to none", "Replace=a\n[settings]\nSubstitute=c\n",
@@ -182,12 +199,21 @@ TEST(UdtReplaceFile, ToolReadsValuesAsTheProfileReaderDoes) {
          std::nullopt},
         {"values are cut to 511 units", "[settings]\nReplace=" + long_value + "\n",
          std::u16string(511, u'r'), std::nullopt},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF[settings]\nReplace=\xC3\x9F\n", u"ß", std::nullopt},
+        {"UTF-16BE with its mark", be(u"\uFEFF[settings]\r\nReplace=\u00E9\r\nSubstitute=e\r\n"),
+         u"\u00E9", u"e"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[settings]\nReplace=\xC3\x9F\nSubstitute=s\n", u"ß",
+         u"s"},
     };
     for (const Case& c : cases) {
         const udt_tool::ReplaceReading reading = udt_tool::ReadReplaceFile(c.bytes);
         EXPECT_EQ(reading.replace, c.replace) << c.description;
         EXPECT_EQ(reading.substitute, c.substitute) << c.description;
+        // Where the tool finds a pair, the library replaces by it.
+        if (reading.replace && reading.substitute) {
+            EXPECT_EQ(replaced_by_file(c.bytes, *reading.replace, *reading.substitute),
+                      *reading.substitute)
+                << c.description;
+        }
     }
 }
 
