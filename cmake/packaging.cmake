@@ -1,7 +1,8 @@
 # Installing the library for hosts: the shared library (on Windows the DLL
-# in bin with its import library in lib), the header, a CMake package that
-# gives the imported target NRV_UDT::NRV_UDT, and a pkg-config file.  The
-# tool and the data files install from their own folders.
+# in bin with its import library and export list in lib), the header, a
+# CMake package that gives the imported target NRV_UDT::NRV_UDT, and a
+# pkg-config file.  The tool and the data files install from their own
+# folders.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -14,6 +15,12 @@ install(TARGETS NRV_UDT EXPORT NRV_UDTTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/nrv_udt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  # The export list beside MinGW's import library, from which another
+  # toolchain makes its own (lib /def:NRV_UDT.def).
+  install(FILES ${PROJECT_SOURCE_DIR}/src/api/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RENAME NRV_UDT.def)
+endif()
 install(EXPORT NRV_UDTTargets NAMESPACE NRV_UDT:: DESTINATION ${NRV_UDT_CMAKE_DIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/NRV_UDTConfig.cmake.in

@@ -13,10 +13,11 @@
 
 #include "api/allocator.h"
 #include "api/library_state.h"
-#include "convert/char_info.h"
+#include "convert/reading_settings.h"
 #include "fuzz_support.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
+#include "udt/udt_format.h"
 #include "udt/udt_table.h"
 
 namespace {
@@ -24,17 +25,19 @@ namespace {
 using nrv::read_u16;
 using nrv::read_u32;
 
-constexpr std::uint32_t kPseudoCodes[] = {0x10000, 0x1001B, 0x1001C, 0x1001D, 0x1001E};
+using nrv::udt_format::kPseudoCodes;
 constexpr std::int32_t kModes[] = {0, 4, 5, 1, -1};
 
 void make_valid_frame(std::uint8_t* bytes, std::size_t size) {
-    if (size < 16 || size - 16 > 0xFFFFFFFFu) return;
-    const auto content = static_cast<std::uint32_t>(size - 16);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(content >> (8 * i));
-    std::uint32_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content; at += 2) sum += read_u16(bytes + at);
-    bytes[content + 2] = static_cast<std::uint8_t>(sum);
-    bytes[content + 3] = static_cast<std::uint8_t>(sum >> 8);
+    namespace format = nrv::udt_format;
+    if (size < format::kTrailerLength || size - format::kTrailerLength > format::kLargestFile) return;
+    const auto content = static_cast<std::uint32_t>(size - format::kTrailerLength);
+    for (int i = 0; i < 4; ++i) {
+        bytes[format::kContentLengthOffset + i] = static_cast<std::uint8_t>(content >> (8 * i));
+    }
+    const std::uint16_t sum = format::CheckWordSum(bytes, content);
+    bytes[content + format::kCheckWordOffset] = static_cast<std::uint8_t>(sum);
+    bytes[content + format::kCheckWordOffset + 1] = static_cast<std::uint8_t>(sum >> 8);
 }
 
 void check_positions(const nrv::UdtTable& table, const std::uint8_t* bytes, std::size_t size) {
@@ -85,10 +88,6 @@ void convert_through(nrv::UdtTable& table, const std::u16string& text, std::int3
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace nrv::fuzz;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+// A harness defines LLVMFuzzerInitialize only when it has set-up to do;
+// libFuzzer declares it weak, and so does the replay.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -43,7 +45,7 @@ std::vector<fs::path> inputs_of(const fs::path& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         for (const fs::path& file : inputs_of(fs::path(argv[i]))) {

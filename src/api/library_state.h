@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "convert/char_set.h"
+#include "udt/udt_format.h"
 
 namespace nrv {
 
 struct UdtTableSet;
 
 inline constexpr int kLevelCount = 6;
-inline constexpr int kClassCount = 12;
+inline constexpr int kClassCount = udt_format::kClassCount;
 
 // The prompt in force until the prompt file gives another: five units, the
 // last a blank.  Static, never released.

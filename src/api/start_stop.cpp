@@ -89,7 +89,7 @@ std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
 
     read_configuration(language);
 
-    s.table_set = CreateTableSet(data_folder);
+    s.table_set = CreateTableSet(data_folder, ClassifyChar);
     if (s.table_set == nullptr) return 3;
     LoadLanguage(*s.table_set, language);
     if (s.table_set->current == nullptr || s.table_set->current->status != TableReady) {

@@ -1,10 +1,11 @@
 // What the conversion knows of one unit of text: its CharInfo, the actions
-// the classification chooses among, the record flags it reads, and the
-// operations that resolve and classify a unit.
+// the classification chooses among, the record flags it reads, and
+// ResolveChar, which resolves a unit.
 #pragma once
 
 #include <cstdint>
 
+#include "udt/udt_format.h"
 #include "udt/udt_table.h"
 
 namespace nrv {
@@ -18,9 +19,8 @@ enum CharAction : std::int32_t {
     ActionAltName = 7,  // the record's second name between blanks
 };
 
-// Bits of a record's flags byte.
-inline constexpr std::uint8_t CapitalFlag = 0x01;  // the prompt goes before the name
-inline constexpr std::uint8_t NameFlag = 0x04;     // named rather than marked
+using udt_format::CapitalFlag;
+using udt_format::NameFlag;
 
 // The class the text builder spaces as digits.
 inline constexpr std::int32_t kDigitClass = 3;
@@ -43,13 +43,6 @@ struct CharInfo {
     char16_t name_last = 0;
     bool name_from_fallback = false;  // its '_' are read as blanks
 };
-
-// The classification: the CharAction of a unit with its record's flags and
-// class, under the reading settings and the ConversionMode in force.
-std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t char_class);
-
-// Fills all six rows of the ActionMatrix from the built-in rows.
-void BuildActionMatrix();
 
 // The record a unit resolves through in table: its own, else its
 // pseudo-code's; null when there is neither.  The lookup that finds it

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "api/allocator.h"
-#include "convert/char_info.h"
 
 namespace nrv {
 namespace {
@@ -60,7 +59,7 @@ UdtTable* create_table(const UdtTableSet& set, std::int32_t language) {
 
 }  // namespace
 
-UdtTableSet* CreateTableSet(const char16_t* folder) {
+UdtTableSet* CreateTableSet(const char16_t* folder, ClassifyOperation classify) {
     if (folder == nullptr) return nullptr;
     void* block = allocate(sizeof(UdtTableSet));
     if (block == nullptr) return nullptr;
@@ -71,7 +70,7 @@ UdtTableSet* CreateTableSet(const char16_t* folder) {
         release(set);
         return nullptr;
     }
-    set->classify = ClassifyChar;
+    set->classify = classify;
     return set;
 }
 

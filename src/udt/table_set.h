@@ -15,9 +15,9 @@ struct UdtTableSet {
     ClassifyOperation classify = nullptr;
 };
 
-// Creates a set over folder with no tables; null when folder is null or
-// memory runs out.
-UdtTableSet* CreateTableSet(const char16_t* folder);
+// Creates a set over folder with no tables, whose tables classify units
+// with classify; null when folder is null or memory runs out.
+UdtTableSet* CreateTableSet(const char16_t* folder, ClassifyOperation classify);
 
 // Creates, loads and appends the table of the language and makes it current
 // whatever its status; on running out of memory the set keeps its tables

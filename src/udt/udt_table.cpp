@@ -2,26 +2,13 @@
 // the rest of the library may read it.
 #include "udt/udt_table.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
 #include "api/allocator.h"
+#include "udt/udt_format.h"
 
 namespace nrv {
 namespace {
 
-constexpr std::uint64_t kFileHeadLength = 16;
-constexpr std::uint64_t kTrailerLength = 16;
-constexpr std::uint64_t kRecordsHeadLength = 16;
-constexpr std::uint64_t kDictionaryHeadLength = 8;
-constexpr std::uint64_t kRecordLength = sizeof(CharRecord);
-
-constexpr std::uint64_t kVersionOffset = 0;
-constexpr std::uint64_t kContentLengthOffset = 4;
-constexpr std::uint64_t kRecordsLengthOffset = 20;
-constexpr std::uint64_t kDictionaryLengthOffset = 4;  // within the dictionary section
-constexpr std::uint64_t kCheckWordOffset = 2;         // within the trailer
+using namespace udt_format;
 
 void clear_positions(UdtTable& table) {
     table.records_begin = nullptr;
@@ -31,35 +18,6 @@ void clear_positions(UdtTable& table) {
     table.content_end = nullptr;
     table.last_found = nullptr;
     table.index.state = RecordIndex::NotBuilt;
-}
-
-// The sum of the content's 16-bit words, wrapping; an odd last byte is not
-// part of it.  This is the one pass loading makes over the file, so on a
-// little-endian host it reads eight bytes at a time: the even and the odd
-// words of each read go to the 32-bit halves of two accumulators, which are
-// folded into the sum before 65,536 reads could make a half carry over.
-std::uint16_t content_sum(const std::uint8_t* bytes, std::uint64_t content_length) {
-    constexpr std::uint64_t kLowWords = 0x0000FFFF0000FFFF;
-    constexpr std::uint64_t kReadsPerFold = 65536;
-    std::uint32_t sum = 0;
-    std::uint64_t at = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (content_length - at >= 8) {
-            const std::uint64_t reads = std::min((content_length - at) / 8, kReadsPerFold);
-            std::uint64_t even = 0;
-            std::uint64_t odd = 0;
-            for (std::uint64_t i = 0; i < reads; ++i, at += 8) {
-                std::uint64_t block;
-                std::memcpy(&block, bytes + at, sizeof block);
-                even += block & kLowWords;
-                odd += (block >> 16) & kLowWords;
-            }
-            sum += static_cast<std::uint32_t>(even) + static_cast<std::uint32_t>(even >> 32) +
-                   static_cast<std::uint32_t>(odd) + static_cast<std::uint32_t>(odd >> 32);
-        }
-    }
-    for (; at + 2 <= content_length; at += 2) sum += read_u16(bytes + at);
-    return static_cast<std::uint16_t>(sum);
 }
 
 }  // namespace
@@ -77,9 +35,9 @@ TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_
     if (content_length + kTrailerLength != file_size) return TableInvalid;
 
     const std::uint16_t version = read_u16(bytes + kVersionOffset);
-    if (version != 21 && version != 22) return TableInvalid;
+    if (version != kOlderVersion && version != kVersion) return TableInvalid;
 
-    if (content_sum(bytes, content_length) !=
+    if (CheckWordSum(bytes, content_length) !=
         read_u16(bytes + content_length + kCheckWordOffset)) {
         return TableInvalid;
     }
@@ -99,7 +57,7 @@ TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_
     const auto record_count =
         static_cast<std::size_t>((records_length - kRecordsHeadLength) / kRecordLength);
     table.records_begin =
-        reinterpret_cast<const CharRecord*>(bytes + kFileHeadLength + kRecordsHeadLength);
+        reinterpret_cast<const CharRecord*>(bytes + kRecordsOffset);
     table.records_end = table.records_begin + record_count;
     table.dictionary = bytes + dictionary_at;
     table.name_pool = table.dictionary + dictionary_length;

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "udt/byte_access.h"
+#include "udt/udt_format.h"
 
 namespace nrv {
 
@@ -32,7 +33,7 @@ struct CharRecord {
     std::uint8_t first_name[4];
     std::uint8_t second_name[4];
 };
-static_assert(sizeof(CharRecord) == 14 && alignof(CharRecord) == 1);
+static_assert(sizeof(CharRecord) == udt_format::kRecordLength && alignof(CharRecord) == 1);
 
 inline std::uint32_t record_code(const CharRecord& r) { return read_u32(r.code); }
 inline std::uint32_t record_first_name(const CharRecord& r) { return read_u32(r.first_name); }

@@ -8,8 +8,9 @@
 namespace nrv::test {
 namespace {
 
-// The overview's worked case: A (capital, class 2), a comma (named, class 4),
-// a blank (class 0) and the digits 1 and 2 (class 3), at level 4.
+// A small case that shows every step of a conversion: A (capital, class 2),
+// a comma (named, class 4), a blank (class 0) and the digits 1 and 2
+// (class 3), at level 4.
 const std::vector<FixtureRecord> kWorkedCase = {
     {u' ', N, 0, u"space", u""},  {u',', N, 4, u"comma", u""}, {u'1', N, 3, u"one", u""},
     {u'2', N, 3, u"two", u""},    {u'A', C | N, 2, u"a", u""},
@@ -31,7 +32,7 @@ TEST_F(WorkedCase, WithLettersAndDigitsPlainAndDigitPairs) {
     EXPECT_EQ(convert(u"A, 12"), u"A comma 12 ");
 }
 
-// The units of the builder's worked examples: x and y read as themselves,
+// Units that cover each rule of the builder: x and y read as themselves,
 // 1..5 digits, a blank, + a name "pk", % a capital with the name "mq " that
 // ends in a blank, & a marked unit.  Level 1 names class 8.
 const std::vector<FixtureRecord> kExamples = {

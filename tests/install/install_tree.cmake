@@ -3,8 +3,12 @@
 #   -DSTEP=find_package configure, build and run the host with find_package
 #   -DSTEP=pkg_config   compile the host with pkg-config's flags and run it
 #   -DSTEP=tool         run the installed udt on its installed data
-# with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER
-# -DC_FLAGS -DLIBDIR -DLIBRARY_FILE -DPKG_CONFIG.
+# with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER -DC_FLAGS
+# -DLIBDIR -DLIBRARY_DIR -DLIBRARY_FILE -DIMPORT_LIBRARY -DTOOL_FILE
+# -DPKG_CONFIG -DWINDOWS.  A Windows build adds -DEMULATOR (wine, which runs
+# the host and the tool), -DTOOLCHAIN (the host's), and for the installed
+# DLL's export check -DEXPORT_SCRIPT -DOBJDUMP -DFORMAT -DEXPORT_NAMES
+# -DSYSTEM_DLLS.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -13,42 +17,82 @@ function(run)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
+if(WINDOWS)
+  set(exe .exe)
+  set(export_list ${LIBDIR}/NRV_UDT.def)
+  # A host finds the DLL beside itself or on the search path; under wine
+  # the installed bin folder is put on it.
+  set(ENV{WINEPATH} "Z:${PREFIX}/${LIBRARY_DIR}")
+else()
+  set(exe "")
+  set(export_list "")
+endif()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${PREFIX})
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-  foreach(path include/nrv_udt.h ${LIBDIR}/${LIBRARY_FILE} ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfig.cmake
+  foreach(path include/nrv_udt.h ${LIBRARY_DIR}/${LIBRARY_FILE} ${IMPORT_LIBRARY} ${export_list}
+               ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfig.cmake
                ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfigVersion.cmake ${LIBDIR}/pkgconfig/nrv_udt.pc
-               bin/udt share/nrv_udt/data/Chr01033.udt share/nrv_udt/data/Chr00044.udt
+               bin/${TOOL_FILE} share/nrv_udt/data/Chr01033.udt share/nrv_udt/data/Chr00044.udt
                share/nrv_udt/data/Chr03079.udt share/nrv_udt/data/LICENSE-unicode.txt
-               ${LIBDIR}/udt01031.ini ${LIBDIR}/udt03079.ini)
+               ${LIBRARY_DIR}/udt01031.ini ${LIBRARY_DIR}/udt03079.ini)
     if(NOT EXISTS ${PREFIX}/${path})
       message(FATAL_ERROR "the install holds no ${path}")
     endif()
   endforeach()
+  # The library reads its prompt and replacement files from its own folder.
+  file(GLOB_RECURSE ini_files RELATIVE ${PREFIX} ${PREFIX}/*.ini)
+  foreach(path IN LISTS ini_files)
+    get_filename_component(folder ${path} DIRECTORY)
+    if(NOT folder STREQUAL LIBRARY_DIR)
+      message(FATAL_ERROR "the install puts ${path} elsewhere than beside the library in ${LIBRARY_DIR}")
+    endif()
+  endforeach()
+  if(WINDOWS)
+    # The installed DLL is the build's width, with the nine exports.
+    run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DLIBRARY=${PREFIX}/${LIBRARY_DIR}/${LIBRARY_FILE}
+        -DWINDOWS=ON -DNAMES=${EXPORT_NAMES} -DORDINALS=ON -DFORMAT=${FORMAT}
+        -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${EXPORT_SCRIPT})
+    # udt.exe is linked to the DLL beside it and to nothing else but the system.
+    run(${OBJDUMP} -p ${PREFIX}/bin/${TOOL_FILE})
+    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${output}")
+    foreach(import IN LISTS imports)
+      if(NOT import MATCHES "^DLL Name: (${LIBRARY_FILE}|[A-Za-z0-9_]+32\\.dll|msvcrt\\.dll)$")
+        message(FATAL_ERROR "the installed ${TOOL_FILE} needs a DLL the install lacks: ${import}")
+      endif()
+    endforeach()
+  endif()
   # The prompt files beside the library are the built ones, and installing
   # again keeps one that a user has changed.
   file(READ ${BUILD_DIR}/bin/udt01031.ini built HEX)
-  file(READ ${PREFIX}/${LIBDIR}/udt01031.ini installed HEX)
+  file(READ ${PREFIX}/${LIBRARY_DIR}/udt01031.ini installed HEX)
   if(NOT installed STREQUAL built)
     message(FATAL_ERROR "the installed udt01031.ini differs from the built one")
   endif()
-  file(WRITE ${PREFIX}/${LIBDIR}/udt01031.ini "CAPITAL=\"edited \"")
-  file(REMOVE ${PREFIX}/${LIBDIR}/udt03079.ini)
+  file(WRITE ${PREFIX}/${LIBRARY_DIR}/udt01031.ini "CAPITAL=\"edited \"")
+  file(REMOVE ${PREFIX}/${LIBRARY_DIR}/udt03079.ini)
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-  file(READ ${PREFIX}/${LIBDIR}/udt01031.ini kept)
+  file(READ ${PREFIX}/${LIBRARY_DIR}/udt01031.ini kept)
   if(NOT kept STREQUAL "CAPITAL=\"edited \"")
     message(FATAL_ERROR "installing again overwrote the changed udt01031.ini")
   endif()
-  if(NOT EXISTS ${PREFIX}/${LIBDIR}/udt03079.ini)
+  if(NOT EXISTS ${PREFIX}/${LIBRARY_DIR}/udt03079.ini)
     message(FATAL_ERROR "installing again did not put back the missing udt03079.ini")
   endif()
-  file(COPY_FILE ${BUILD_DIR}/bin/udt01031.ini ${PREFIX}/${LIBDIR}/udt01031.ini)
+  file(COPY_FILE ${BUILD_DIR}/bin/udt01031.ini ${PREFIX}/${LIBRARY_DIR}/udt01031.ini)
 elseif(STEP STREQUAL "find_package")
   file(REMOVE_RECURSE ${WORK}/find_package)
+  set(toolchain "")
+  if(TOOLCHAIN)
+    # The toolchain searches packages only below the MinGW root, so the
+    # package's folder is given as such, as a cross-building host gives it.
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DNRV_UDT_DIR=${PREFIX}/${LIBDIR}/cmake/NRV_UDT)
+  endif()
   run(${CMAKE_COMMAND} -S ${HOST} -B ${WORK}/find_package -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${PREFIX}
-      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}" -DCMAKE_BUILD_TYPE=Release)
+      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}" -DCMAKE_BUILD_TYPE=Release ${toolchain})
   run(${CMAKE_COMMAND} --build ${WORK}/find_package)
-  run(${WORK}/find_package/host)
+  run(${EMULATOR} ${WORK}/find_package/host${exe})
   message(STATUS "${output}")
 elseif(STEP STREQUAL "pkg_config")
   if(NOT PKG_CONFIG)
@@ -63,19 +107,24 @@ elseif(STEP STREQUAL "pkg_config")
   run(${PKG_CONFIG} --variable=datadir nrv_udt)
   string(STRIP "${output}" datadir)
   separate_arguments(extra UNIX_COMMAND "${C_FLAGS}")
-  run(${C_COMPILER} ${extra} ${HOST}/host.c -DNRV_UDT_DATA_DIR="" ${flags} -Wl,-rpath,${libdir}
-      -o ${WORK}/host_pkg_config)
-  run(${WORK}/host_pkg_config ${datadir})
+  if(WINDOWS)
+    set(link_extra "")
+  else()
+    set(link_extra -Wl,-rpath,${libdir})
+  endif()
+  run(${C_COMPILER} ${extra} ${HOST}/host.c -DNRV_UDT_DATA_DIR="" ${flags} ${link_extra}
+      -o ${WORK}/host_pkg_config${exe})
+  run(${EMULATOR} ${WORK}/host_pkg_config${exe} ${datadir})
   message(STATUS "${output}")
 elseif(STEP STREQUAL "tool")
-  run(${PREFIX}/bin/udt convert --level 4 "Hello, world.")
-  if(NOT output MATCHES "^Hello [a-z ]+ world [a-z ]+\n$")
+  run(${EMULATOR} ${PREFIX}/bin/${TOOL_FILE} convert --level 4 "Hello, world.")
+  if(NOT output MATCHES "^Hello [a-z ]+ world [a-z ]+\r?\n$")
     message(FATAL_ERROR "the installed udt gave: ${output}")
   endif()
   message(STATUS "${output}")
   # The installed udt finds the prompt files beside the installed library.
-  run(${PREFIX}/bin/udt prompt --lang 1031)
-  if(NOT output MATCHES "^${PREFIX}/${LIBDIR}/udt01031\\.ini \\(UTF-16LE\\): the prompt is \"groß \"")
+  run(${EMULATOR} ${PREFIX}/bin/${TOOL_FILE} prompt --lang 1031)
+  if(NOT output MATCHES "[/\\\\]${LIBRARY_DIR}[/\\\\]udt01031\\.ini \\(UTF-16LE\\): the prompt is \"groß \"")
     message(FATAL_ERROR "the installed udt gave: ${output}")
   endif()
   message(STATUS "${output}")

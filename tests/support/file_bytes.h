@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "udt/udt_format.h"
+
 namespace nrv::test {
 
 inline std::uint16_t get_u16(const std::string& file, std::size_t at) {
@@ -33,12 +35,12 @@ inline void put_u32(std::string& file, std::size_t at, std::uint32_t value) {
 // Rewrites the check word from the content, for a patch that should get
 // past validation.
 inline void fix_check_word(std::string& file) {
-    const std::uint32_t content_length = get_u32(file, 4);
-    std::uint16_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content_length; at += 2) {
-        sum = static_cast<std::uint16_t>(sum + get_u16(file, at));
-    }
-    put_u16(file, content_length + 2, sum);
+    const std::size_t content_length = get_u32(file, udt_format::kContentLengthOffset);
+    const std::size_t check_at = content_length + udt_format::kCheckWordOffset;
+    if (check_at + 2 > file.size()) throw std::out_of_range("the content runs past the file");
+    put_u16(file, check_at,
+            udt_format::CheckWordSum(reinterpret_cast<const std::uint8_t*>(file.data()),
+                                     content_length));
 }
 
 // Where the regions of a data file begin, as its lengths say (offsets in
@@ -54,12 +56,14 @@ struct Layout {
 
 inline Layout layout_of(const std::string& file) {
     Layout layout{};
-    layout.content_length = get_u32(file, 4);
-    layout.records_length = get_u32(file, 20);
-    layout.dictionary = 16 + layout.records_length;
-    layout.dictionary_length = get_u32(file, layout.dictionary + 4);
+    namespace format = udt_format;
+    layout.content_length = get_u32(file, format::kContentLengthOffset);
+    layout.records_length = get_u32(file, format::kRecordsLengthOffset);
+    layout.dictionary = format::kFileHeadLength + layout.records_length;
+    layout.dictionary_length = get_u32(file, layout.dictionary + format::kDictionaryLengthOffset);
     layout.name_pool = layout.dictionary + layout.dictionary_length;
-    layout.record_count = (layout.records_length - 16) / 14;
+    layout.record_count =
+        (layout.records_length - format::kRecordsHeadLength) / format::kRecordLength;
     return layout;
 }
 

@@ -13,14 +13,15 @@
 #include "support/host_library.h"
 #include "support/host_loader.h"
 #include "support/temp_folder.h"
+#include "udt/udt_format.h"
 
 namespace nrv::test {
 namespace {
 
 using data_writer::ReadRecord;
 
-constexpr std::uint8_t kCapitalFlag = 0x01;
-constexpr std::uint8_t kNameFlag = 0x04;
+constexpr std::uint8_t kCapitalFlag = udt_format::CapitalFlag;
+constexpr std::uint8_t kNameFlag = udt_format::NameFlag;
 
 std::filesystem::path data_folder() {
     return program_folder().parent_path() / "data";
@@ -29,7 +30,7 @@ std::filesystem::path data_folder() {
 struct Language {
     std::int32_t lcid;
     std::string locale;
-    std::string source;  // a primary language's source for a sub-language's copy
+    std::int32_t source_lcid;  // another number for a sub-language that gets a copy of its file
 };
 
 std::vector<Language> languages() {
@@ -40,9 +41,18 @@ std::vector<Language> languages() {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Language row{};
-        fields >> row.lcid >> row.locale >> row.source;
+        std::string source;
+        fields >> row.lcid >> row.locale >> source;
+        row.source_lcid = source.size() > 8 ? std::stoi(source.substr(3, 5)) : -1;
         rows.push_back(row);
     }
+    return rows;
+}
+
+// The languages with data of their own (not copies).
+std::vector<Language> own_languages() {
+    std::vector<Language> rows = languages();
+    std::erase_if(rows, [](const Language& l) { return l.source_lcid != l.lcid; });
     return rows;
 }
 
@@ -116,16 +126,6 @@ TEST(BundledData, EveryLanguageLoadsAndConvertsItsOwnSentence) {
     }
 }
 
-TEST(BundledData, SubLanguagesHaveACopyOfTheirPrimarysFile) {
-    for (const Language& language : languages()) {
-        const std::string primary = language.source.substr(0, language.source.size() - 4) + ".udt";
-        if (primary == file_name(language.lcid)) continue;
-        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ") from " + primary);
-        EXPECT_EQ(read_file(data_folder() / file_name(language.lcid)),
-                  read_file(data_folder() / primary));
-    }
-}
-
 // The prompt of a locale in prompts.tsv: its own row, else that of the
 // locale without its last subtag, repeatedly, else en's; escapes decoded.
 std::u16string expected_prompt(std::string locale) {
@@ -171,6 +171,172 @@ TEST(BundledData, EveryLanguageSaysItsCapitalPromptFromTheFileBesideTheLibrary) 
         const std::u16string prompt = expected_prompt(language.locale);
         EXPECT_EQ(spoken.substr(0, 1), u" ");
         EXPECT_EQ(spoken.substr(1, prompt.size()), prompt) << "the prompt comes first";
+    }
+}
+
+using RecordMap = std::map<std::uint32_t, ReadRecord>;
+
+RecordMap records_of(std::int32_t lcid) {
+    const data_writer::DataFileReport report =
+        data_writer::ReadDataFile(read_file(data_folder() / file_name(lcid)));
+    RecordMap out;
+    for (const ReadRecord& r : report.records) out[r.code] = r;
+    return out;
+}
+
+bool writes_ideographs(const std::string& locale) {
+    const std::string language = locale.substr(0, locale.find('_'));
+    return language == "zh" || language == "ja" || language == "ko";
+}
+
+// The converted units with each run of blanks made one and the trailing blank
+// removed: the words, without the library's spacing.
+std::u16string words_of(const std::vector<UdtItem>& items) {
+    std::u16string out = units_of(items);
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](char16_t x, char16_t y) { return x == u' ' && y == u' '; }),
+              out.end());
+    while (!out.empty() && out.back() == u' ') out.pop_back();
+    return out;
+}
+
+// Each unit is resolved by itself, so a character above U+FFFF is named by its
+// high surrogate after the plane it leads into, and its low surrogate says
+// nothing; so do the joiners and selectors inside emoji sequences.
+TEST(BundledData, SurrogatesAndEmojiJoinersHaveRecordsByPlane) {
+    for (const Language& language : own_languages()) {
+        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
+        const RecordMap records = records_of(language.lcid);
+        const std::u16string emoji = records.at(0x1001D).first_name;
+        const std::u16string han = records.at(0x1001B).first_name;
+        const std::u16string unknown = records.at(0x10000).first_name;
+        ASSERT_FALSE(emoji.empty() || han.empty() || unknown.empty());
+        for (std::uint32_t unit = 0xD800; unit <= 0xDFFF; ++unit) {
+            ASSERT_TRUE(records.contains(unit)) << "no record for U+" << std::hex << unit;
+        }
+        struct Expected {
+            std::uint32_t unit;
+            int char_class;
+            std::u16string name;
+        };
+        const Expected table[] = {
+            {0xDC00, 10, u""},      {0xDFFF, 10, u""},      {0x200D, 10, u""},
+            {0x20E3, 10, u""},      {0xFE0E, 10, u""},      {0xFE0F, 10, u""},
+            {0xDB40, 10, u""},      {0xD83C, 10, emoji},    {0xD83D, 10, emoji},
+            {0xD83E, 10, emoji},    {0xD840, 11, han},      {0xD8BF, 11, han},
+            {0xD800, 10, unknown},  {0xD835, 10, unknown},  {0xDBFF, 10, unknown},
+        };
+        for (const Expected& e : table) {
+            SCOPED_TRACE(testing::Message() << "U+" << std::hex << e.unit);
+            const ReadRecord& r = records.at(e.unit);
+            EXPECT_EQ(r.char_class, e.char_class);
+            EXPECT_EQ(r.flags, kNameFlag);
+            EXPECT_EQ(r.first_name, e.name);
+        }
+        if (writes_ideographs(language.locale)) {
+            // The ideographs past the library's fallback ranges are never unknown.
+            for (std::uint32_t unit : {0x9FA6u, 0x9FFFu, 0xFA2Eu, 0xFAD9u}) {
+                ASSERT_TRUE(records.contains(unit)) << "no record for U+" << std::hex << unit;
+                EXPECT_EQ(records.at(unit).char_class, 11);
+                EXPECT_EQ(records.at(unit).first_name, han);
+            }
+        }
+    }
+}
+
+// With only the letters plain, an emoji is named once at level 4; with every
+// unit plain it passes whole, joiners and all.
+TEST(BundledData, EmojiAreNamedOnceOrPassWhole) {
+    const std::u16string text = u"a\U0001F600b \U0001F468\u200D\U0001F469 1\uFE0F\u20E3 \U00020000";
+    std::u16string every_unit;
+    for (char32_t unit = 1; unit <= 0xFFFF; ++unit) every_unit.push_back(char16_t(unit));
+    TempFolder module;
+    HostLibrary library(module.path());
+    for (const Language& language : own_languages()) {
+        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
+        const RecordMap records = records_of(language.lcid);
+        const std::u16string& emoji = records.at(0x1001D).first_name;
+        const std::u16string& han = records.at(0x1001B).first_name;
+        const std::u16string& one = records.at(u'1').first_name;
+        ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
+        library.SetPunctuation(4);
+        library.SetNumbers(1);
+
+        library.SetCharacterRanges(nullptr, nullptr, udt(u"ab"));
+        EXPECT_EQ(words_of(library.convert(text)),
+                  u"a " + emoji + u" b " + emoji + u" " + emoji + u" " + one + u" " + han);
+
+        // The library spaces a character of another script from a blank
+        // before it; nothing comes between the units of a sequence.
+        library.SetCharacterRanges(nullptr, nullptr, udt(every_unit));
+        EXPECT_EQ(words_of(library.convert(text)), text);
+        library.Close();
+    }
+}
+
+// Records that one language or the English names need, by language number.
+TEST(BundledData, LanguagesNameTheirOwnDigitsMarksAndWidthForms) {
+    struct Case {
+        std::int32_t lcid;
+        char16_t unit;
+        int char_class;
+        std::u16string name;  // empty: any non-empty name
+        std::uint8_t flags = kNameFlag;
+    };
+    const Case cases[] = {
+        {1081, u'\u0967', 3, u"एक"},      // Devanagari digit one in Hindi
+        {1025, u'\u0661', 3, u"واحد"},    // Arabic-Indic digit one in Arabic
+        {1065, u'\u06F1', 3, u"یک"},      // Extended Arabic-Indic digit one in Persian
+        {1056, u'\u06F1', 3, u""},        // ... and in Urdu
+        {1054, u'\u0E51', 3, u"หนึ่ง"},    // Thai digit one
+        {2117, u'\u09E7', 3, u""},        // Bengali digit one
+        {1081, u'\u0964', 4, u""},        // danda in Hindi
+        {1102, u'\u0964', 4, u""},        // ... and Marathi
+        {1102, u'\u0965', 4, u""},        // double danda in Marathi
+        {1041, u'\uFF71', 2, u"ア"},      // half-width katakana a
+        {1041, u'\uFF9F', 2, u"゜"},      // half-width semi-voiced sound mark
+        {1033, u'\uFF21', 2, u"a", kNameFlag | kCapitalFlag},  // full-width A
+        {1033, u'\uFF01', 4, u"exclamation mark"},
+        {1033, u'-', 1, u"dash"},
+        {1033, u'_', 9, u"underscore"},
+        {1033, u'|', 9, u"bar"},
+        {1033, u'^', 9, u"caret"},
+        {1033, u'~', 9, u"tilde"},
+        {1033, u'\u00B0', 8, u"degree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << file_name(c.lcid) << " U+" << std::hex << int(c.unit));
+        const RecordMap records = records_of(c.lcid);
+        ASSERT_TRUE(records.contains(c.unit));
+        const ReadRecord& r = records.at(c.unit);
+        EXPECT_EQ(r.char_class, c.char_class);
+        EXPECT_EQ(r.flags, c.flags);
+        if (c.name.empty()) {
+            EXPECT_FALSE(r.first_name.empty());
+        } else {
+            EXPECT_EQ(r.first_name, c.name);
+        }
+    }
+}
+
+// A Windows sub-language without data of its own gets its primary language's
+// file as it is, and the common numbers among them start.
+TEST(BundledData, SubLanguagesGetTheirPrimaryLanguagesFile) {
+    const std::vector<Language> rows = languages();
+    int copies = 0;
+    for (const Language& language : rows) {
+        if (language.source_lcid == language.lcid) continue;
+        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
+        ++copies;
+        EXPECT_EQ(read_file(data_folder() / file_name(language.lcid)),
+                  read_file(data_folder() / file_name(language.source_lcid)));
+    }
+    EXPECT_GT(copies, 0) << "languages.tsv lists no sub-language";
+    TempFolder module;
+    HostLibrary library(module.path());
+    for (std::int32_t lcid : {1034, 3079, 2060, 4108, 5129, 2058, 2070, 2055, 3084, 2067}) {
+        EXPECT_EQ(library.init(data_folder(), lcid), 0) << "language " << lcid;
+        library.Close();
     }
 }
 

@@ -120,41 +120,17 @@ TEST(DecodeName, ExpandsEachFormOfEntry) {
     }
 }
 
-TEST(DecodeName, NeitherTrimsNorCollapses) {
-    struct Case {
-        const char* description;
-        std::function<void(std::string&)> patch;
-        std::u16string expected;
-    };
-    const auto first_word = [](std::string& f) {
-        const std::size_t entry = first_name_entry(f, 0x0028);
-        return layout_of(f).dictionary + 2 * std::size_t{get_u16(f, entry + 2)};
-    };
-    const Case cases[] = {
-        {"a word list of first unit 1 is empty",
-         [](std::string& f) { put_u16(f, first_name_entry(f, 0x0028), 1); }, u""},
-        {"a word of count 1 leaves its blank",
-         [&](std::string& f) { put_u16(f, first_word(f), 1); }, u" paren"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.description);
-        std::string file = small_file();
-        c.patch(file);
-        fix_check_word(file);
-        BufferTable loaded(file);
-        ASSERT_EQ(loaded.table().status, TableReady);
-        EXPECT_EQ(printable(first_name_of(loaded.table(), 0x0028)), printable(c.expected));
-    }
-}
-
-// Entries of a valid file patched to reach outside their regions, or to
-// hold a count of 0.  Each decodes to the empty name, read from an
-// exact-size buffer so that any read outside it fails under the sanitizer.
-TEST(DecodeName, MalformedEntriesDecodeToTheEmptyName) {
+// Entries of a valid file patched by hand.  Well-formed ones decode to
+// exactly what their units say, neither trimmed nor collapsed; entries that
+// reach outside their regions, or hold a count of 0, decode to the empty
+// name.  Each is read from an exact-size buffer, so that any read outside
+// it fails under the sanitizer.
+TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
     struct Case {
         const char* description;
         std::uint32_t code;  // the record whose first name is decoded
         std::function<void(std::string&)> patch;
+        std::u16string expected = u"";
     };
     const auto set_first_name = [](std::uint32_t code, std::function<std::uint32_t(const std::string&)> offset) {
         return [code, offset](std::string& f) { put_u32(f, record_offset(f, code) + 6, offset(f)); };
@@ -170,6 +146,9 @@ TEST(DecodeName, MalformedEntriesDecodeToTheEmptyName) {
         return layout_of(f).dictionary + 2 * std::size_t{get_u16(f, first_name_entry(f, 0x0028) + 2)};
     };
     const Case cases[] = {
+        {"a word list of first unit 1 is empty", 0x0028, set_head(0x0028, 1)},
+        {"a word of count 1 leaves its blank", 0x0028,
+         [&](std::string& f) { put_u16(f, first_word(f), 1); }, u" paren"},
         {"name offset at the content's end", 0x0028, set_first_name(0x0028, [](const std::string& f) {
              const Layout l = layout_of(f);
              return static_cast<std::uint32_t>((l.content_length - l.name_pool) / 2);
@@ -217,7 +196,7 @@ TEST(DecodeName, MalformedEntriesDecodeToTheEmptyName) {
         fix_check_word(file);
         BufferTable loaded(file);
         ASSERT_EQ(loaded.table().status, TableReady);
-        EXPECT_EQ(printable(first_name_of(loaded.table(), c.code)), printable(u""));
+        EXPECT_EQ(printable(first_name_of(loaded.table(), c.code)), printable(c.expected));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "api/allocator.h"
-#include "convert/char_info.h"
+#include "convert/reading_settings.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "udt/table_set.h"
@@ -22,7 +22,7 @@ using SetPointer = std::unique_ptr<UdtTableSet, SetDeleter>;
 
 TEST(TableSet, CreatingCopiesTheFolderAndHoldsNoTable) {
     const std::u16string folder = u"some folder";
-    SetPointer set(CreateTableSet(folder.c_str()));
+    SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(std::u16string(set->folder), folder);
     EXPECT_NE(set->folder, folder.c_str());
@@ -30,7 +30,7 @@ TEST(TableSet, CreatingCopiesTheFolderAndHoldsNoTable) {
     EXPECT_EQ(set->tables, nullptr);
     EXPECT_EQ(set->current, nullptr);
     EXPECT_EQ(set->classify, &ClassifyChar);
-    EXPECT_EQ(CreateTableSet(nullptr), nullptr);
+    EXPECT_EQ(CreateTableSet(nullptr, ClassifyChar), nullptr);
 }
 
 TEST(TableSet, LanguageNumberChoosesTheFile) {
@@ -57,7 +57,7 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
     for (const std::u16string& folder : {plain, trailing}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "language " << c.language << " in " << printable(folder));
-            SetPointer set(CreateTableSet(folder.c_str()));
+            SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
             ASSERT_NE(set, nullptr);
             LoadLanguage(*set, c.language);
             ASSERT_NE(set->current, nullptr);
@@ -74,7 +74,7 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
 TEST(TableSet, AppendsEveryTableAndMakesTheLastCurrent) {
     TempFolder data;
     write_file(data / "Chr00044.udt", small_file());
-    SetPointer set(CreateTableSet(to_u16(data.path()).c_str()));
+    SetPointer set(CreateTableSet(to_u16(data.path()).c_str(), ClassifyChar));
     ASSERT_NE(set, nullptr);
     LoadLanguage(*set, 5);
     LoadLanguage(*set, 44);
@@ -101,7 +101,7 @@ TEST(TableSet, RunningOutOfMemoryLeavesTheSetAsItWas) {
         SCOPED_TRACE(testing::Message() << "allocation " << k << " fails");
         const std::uint64_t failures = allocation_counters().failures;
         fail_allocation(k, false);
-        UdtTableSet* set = CreateTableSet(folder.c_str());
+        UdtTableSet* set = CreateTableSet(folder.c_str(), ClassifyChar);
         if (set != nullptr) {
             LoadLanguage(*set, 44);
             const std::int32_t after_first = set->table_count;

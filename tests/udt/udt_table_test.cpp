@@ -9,6 +9,7 @@
 #include "api/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
+#include "convert/reading_settings.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
 #include "udt_fixture.h"
@@ -283,7 +284,7 @@ TEST(DestroyTableSet, ReleasesWhatEachStatusHolds) {
         SCOPED_TRACE(c.description);
         TempFolder folder;
         if (c.file) write_file(folder / "Chr00044.udt", *c.file);
-        UdtTableSet* set = CreateTableSet(to_u16(folder.path()).c_str());
+        UdtTableSet* set = CreateTableSet(to_u16(folder.path()).c_str(), ClassifyChar);
         ASSERT_NE(set, nullptr);
         LoadLanguage(*set, 44);
         ASSERT_NE(set->current, nullptr);

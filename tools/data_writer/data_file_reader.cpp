@@ -4,15 +4,12 @@
 #include <map>
 #include <set>
 
+#include "udt/udt_format.h"
+
 namespace nrv::data_writer {
 namespace {
 
-constexpr std::uint64_t kHeadBytes = 16;
-constexpr std::uint64_t kTrailerBytes = 16;
-constexpr std::uint64_t kRecordsHeadBytes = 16;
-constexpr std::uint64_t kRecordBytes = 14;
-constexpr std::uint64_t kDictionaryHeadBytes = 8;
-constexpr std::uint16_t kLiteralBit = 0x8000;
+namespace layout = udt_format;
 
 std::string hex16(std::uint16_t value) {
     char text[8];
@@ -30,6 +27,7 @@ class Bytes {
 public:
     explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const { return bytes_.size(); }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.data()); }
     std::uint8_t u8(std::uint64_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
     std::uint16_t u16(std::uint64_t at) const {
         return static_cast<std::uint16_t>(u8(at) | (u8(at + 1) << 8));
@@ -108,7 +106,7 @@ DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t
         return name;
     }
     const std::uint16_t head = file.u16(at);
-    const std::uint64_t count = head & 0x7FFFu;
+    const std::uint64_t count = head & layout::kCountMask;
     if (count == 0) {
         name.fault = "the entry at offset " + std::to_string(offset) + " begins with " +
                      hex16(head) + ", which gives no length";
@@ -118,7 +116,7 @@ DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t
         name.fault = "the entry at offset " + std::to_string(offset) + " runs past the content";
         return name;
     }
-    if ((head & kLiteralBit) != 0) {
+    if ((head & layout::kLiteralBit) != 0) {
         for (std::uint64_t k = 1; k < count; ++k) {
             name.text.push_back(static_cast<char16_t>(file.u16(at + 2 * k)));
         }
@@ -128,7 +126,7 @@ DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t
     for (std::uint64_t k = 1; k < count; ++k) {
         const std::uint16_t index = file.u16(at + 2 * k);
         const std::uint64_t word = regions.dictionary + 2 * std::uint64_t{index};
-        if (word < regions.dictionary + kDictionaryHeadBytes || word + 2 > regions.dictionary_end) {
+        if (word < regions.dictionary + layout::kDictionaryHeadLength || word + 2 > regions.dictionary_end) {
             name.fault =
                 "word index " + std::to_string(index) + " lies outside the dictionary's words";
             return name;
@@ -156,24 +154,23 @@ void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) 
     report.file_size = file.size();
 
     if (file.size() >= 2) {
-        report.version = file.u16(0);
-        judge(version, report.version == 21 || report.version == 22, std::to_string(report.version),
-              "21 or 22");
+        report.version = file.u16(layout::kVersionOffset);
+        judge(version, report.version == layout::kOlderVersion || report.version == layout::kVersion,
+              std::to_string(report.version), "21 or 22");
     }
-    if (file.size() < kTrailerBytes) {
+    if (file.size() < layout::kTrailerLength) {
         fail(size, std::to_string(file.size()) + " bytes", "at least 16 (the trailer)");
         return;
     }
-    report.content_length = file.u32(4);
-    const std::uint64_t expected_size = std::uint64_t{report.content_length} + kTrailerBytes;
+    report.content_length = file.u32(layout::kContentLengthOffset);
+    const std::uint64_t expected_size = std::uint64_t{report.content_length} + layout::kTrailerLength;
     judge(size, file.size() == expected_size, std::to_string(file.size()) + " bytes",
           std::to_string(expected_size) + " (content length " +
               std::to_string(report.content_length) + " + 16)");
-    if (std::uint64_t{report.content_length} + 4 > file.size()) return;
-    std::uint32_t sum = 0;
-    for (std::uint64_t at = 0; at + 2 <= report.content_length; at += 2) sum += file.u16(at);
-    report.content_sum = static_cast<std::uint16_t>(sum);
-    report.stored_check_word = file.u16(std::uint64_t{report.content_length} + 2);
+    const std::uint64_t check_at = std::uint64_t{report.content_length} + layout::kCheckWordOffset;
+    if (check_at + 2 > file.size()) return;
+    report.content_sum = layout::CheckWordSum(file.data(), report.content_length);
+    report.stored_check_word = file.u16(check_at);
     judge(check, report.stored_check_word == report.content_sum, hex16(report.stored_check_word),
           hex16(report.content_sum));
 }
@@ -184,27 +181,27 @@ void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) 
 void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Regions& regions) {
     DataFileTest& test = tests.regions;
     regions.content_end = report.content_length;
-    if (kHeadBytes + kRecordsHeadBytes > regions.content_end) {
+    if (layout::kFileHeadLength + layout::kRecordsHeadLength > regions.content_end) {
         return fail(test, "content length " + std::to_string(regions.content_end),
                     "at least 32 (the file head and the records head)");
     }
-    report.records_length = file.u32(20);
+    report.records_length = file.u32(layout::kRecordsLengthOffset);
     const std::uint64_t records_length = report.records_length;
-    if (records_length < kRecordsHeadBytes) {
+    if (records_length < layout::kRecordsHeadLength) {
         return fail(test, "records length " + std::to_string(records_length),
                     "at least 16 (its head)");
     }
-    regions.records_end = kHeadBytes + records_length;
+    regions.records_end = layout::kFileHeadLength + records_length;
     regions.dictionary = regions.records_end;
-    if (regions.dictionary + kDictionaryHeadBytes > regions.content_end) {
+    if (regions.dictionary + layout::kDictionaryHeadLength > regions.content_end) {
         return fail(test, "records length " + std::to_string(records_length),
                     "at most " +
-                        std::to_string(regions.content_end - kHeadBytes - kDictionaryHeadBytes) +
+                        std::to_string(regions.content_end - layout::kFileHeadLength - layout::kDictionaryHeadLength) +
                         " (room for the dictionary's head in the content)");
     }
-    report.dictionary_length = file.u32(regions.dictionary + 4);
+    report.dictionary_length = file.u32(regions.dictionary + layout::kDictionaryLengthOffset);
     const std::uint64_t dictionary_room = regions.content_end - regions.dictionary;
-    if (report.dictionary_length < kDictionaryHeadBytes ||
+    if (report.dictionary_length < layout::kDictionaryHeadLength ||
         report.dictionary_length > dictionary_room) {
         return fail(test, "dictionary length " + std::to_string(report.dictionary_length),
                     "at least 8 and at most " + std::to_string(dictionary_room) +
@@ -228,8 +225,8 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
     // The library reads as many whole records as fit; a sound file has no
     // bytes beyond them.
     const std::uint64_t records_length = report.records_length;
-    const std::uint64_t count = (records_length - kRecordsHeadBytes) / kRecordBytes;
-    const std::uint64_t extra = (records_length - kRecordsHeadBytes) % kRecordBytes;
+    const std::uint64_t count = (records_length - layout::kRecordsHeadLength) / layout::kRecordLength;
+    const std::uint64_t extra = (records_length - layout::kRecordsHeadLength) % layout::kRecordLength;
     if (extra == 0) {
         pass(records, std::to_string(count) + " records");
     } else {
@@ -239,13 +236,13 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
              "16 + 14 × the number of records");
     }
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t at = kHeadBytes + kRecordsHeadBytes + i * kRecordBytes;
+        const std::uint64_t at = layout::kRecordsOffset + i * layout::kRecordLength;
         ReadRecord record;
-        record.code = file.u32(at);
-        record.flags = file.u8(at + 4);
-        record.char_class = file.u8(at + 5);
-        record.first_offset = file.u32(at + 6);
-        record.second_offset = file.u32(at + 10);
+        record.code = file.u32(at + layout::kRecordCodeOffset);
+        record.flags = file.u8(at + layout::kRecordFlagsOffset);
+        record.char_class = file.u8(at + layout::kRecordClassOffset);
+        record.first_offset = file.u32(at + layout::kRecordFirstNameOffset);
+        record.second_offset = file.u32(at + layout::kRecordSecondNameOffset);
         report.records.push_back(record);
     }
 
@@ -312,9 +309,7 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
 
 }  // namespace
 
-bool IsPseudoCode(std::uint32_t code) {
-    return code == 0x10000 || (code >= 0x1001B && code <= 0x1001E);
-}
+bool IsPseudoCode(std::uint32_t code) { return layout::is_pseudo_code(code); }
 
 bool DataFileReport::loads() const {
     int passed = 0;

@@ -9,18 +9,12 @@
 #include <system_error>
 
 #include "dictionary_choice.h"
+#include "udt/udt_format.h"
 
 namespace nrv::data_writer {
 namespace {
 
-constexpr std::uint32_t kRecordsHeadBytes = 16;
-constexpr std::uint32_t kRecordBytes = 14;
-constexpr std::uint32_t kDictionaryHeadBytes = 8;
-constexpr std::uint64_t kLargestFile = 0xFFFFFFFFu;  // its size must fit 32 bits
-constexpr std::uint16_t kLiteralBit = 0x8000;
-// Word indices are 16-bit unit positions counted from the section's start.
-constexpr std::size_t kFirstWordUnit = kDictionaryHeadBytes / 2;
-constexpr std::size_t kLastWordUnit = 0xFFFF;
+namespace layout = udt_format;
 
 class Bytes {
 public:
@@ -50,12 +44,8 @@ std::string hex_code(std::uint32_t code) {
 }
 
 std::uint16_t check_word(const std::string& content) {
-    std::uint32_t sum = 0;
-    for (std::size_t at = 0; at + 2 <= content.size(); at += 2) {
-        sum += static_cast<std::uint8_t>(content[at]) |
-               (static_cast<std::uint32_t>(static_cast<std::uint8_t>(content[at + 1])) << 8);
-    }
-    return static_cast<std::uint16_t>(sum);
+    return layout::CheckWordSum(reinterpret_cast<const std::uint8_t*>(content.data()),
+                                content.size());
 }
 
 std::vector<DataFileRecord> sorted_records(const DataFileSource& source) {
@@ -90,10 +80,11 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
         }
     }
 
-    const DictionaryChoice choice = ChooseDictionary(names, kFirstWordUnit, kLastWordUnit);
+    const DictionaryChoice choice = ChooseDictionary(names, layout::kFirstWordIndex,
+                                                      layout::kLastWordIndex);
     std::map<std::u16string, std::uint16_t> word_index;
     Bytes dictionary;
-    std::size_t unit = kFirstWordUnit;
+    std::size_t unit = layout::kFirstWordIndex;
     for (const std::u16string& word : choice.words) {
         word_index.emplace(word, static_cast<std::uint16_t>(unit));
         dictionary.u16(static_cast<std::uint16_t>(word.size() + 1));
@@ -114,17 +105,18 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
             for (const std::u16string& word : words) pool.u16(word_index.at(word));
             ++word_lists;
         } else {
-            pool.u16(static_cast<std::uint16_t>(kLiteralBit | (names[i].size() + 1)));
+            pool.u16(static_cast<std::uint16_t>(layout::kLiteralBit | (names[i].size() + 1)));
             pool.units(names[i]);
         }
     }
 
     const std::uint64_t records_length =
-        kRecordsHeadBytes + std::uint64_t{kRecordBytes} * records.size();
-    const std::uint64_t dictionary_length = kDictionaryHeadBytes + dictionary.str().size();
-    const std::uint64_t content_length = 16 + records_length + dictionary_length + pool.str().size();
-    if (content_length + 16 > kLargestFile) {
-        throw DataFileError("the data file would have " + std::to_string(content_length + 16) +
+        layout::kRecordsHeadLength + std::uint64_t{layout::kRecordLength} * records.size();
+    const std::uint64_t dictionary_length = layout::kDictionaryHeadLength + dictionary.str().size();
+    const std::uint64_t content_length =
+        layout::kFileHeadLength + records_length + dictionary_length + pool.str().size();
+    if (content_length + layout::kTrailerLength > layout::kLargestFile) {
+        throw DataFileError("the data file would have " + std::to_string(content_length + layout::kTrailerLength) +
                             " bytes; at most 4294967295 fit");
     }
 

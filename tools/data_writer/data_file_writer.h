@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "udt/udt_format.h"
+
 namespace nrv::data_writer {
 
 struct DataFileRecord {
@@ -25,7 +27,7 @@ struct DataFileRecord {
 };
 
 struct DataFileSource {
-    std::uint16_t version = 22;
+    std::uint16_t version = udt_format::kVersion;
     std::vector<DataFileRecord> records;  // any order; each code at most once
 };
 
@@ -46,8 +48,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The longest name a file can hold, in UTF-16 units.
-inline constexpr std::size_t kLongestName = 32766;
+// The longest name the writer stores, in UTF-16 units: the longest literal,
+// so that every name can be stored either way.
+inline constexpr std::size_t kLongestName = udt_format::kLongestLiteral;
 
 // Returns the bytes of the data file for source; throws DataFileError.
 std::string WriteDataFile(const DataFileSource& source, WriteStats* stats = nullptr);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "data_file_reader.h"
+#include "udt/udt_format.h"
 #include "utf.h"
 
 namespace nrv::udt_tool {
@@ -13,8 +14,8 @@ namespace {
 
 using data_writer::DataFileRecord;
 
-constexpr std::uint8_t kCapitalFlag = 0x01;
-constexpr std::uint8_t kNameFlag = 0x04;
+constexpr std::uint8_t kCapitalFlag = udt_format::CapitalFlag;
+constexpr std::uint8_t kNameFlag = udt_format::NameFlag;
 constexpr unsigned kLastMeaningfulClass = 11;
 
 bool is_blank(char c) {

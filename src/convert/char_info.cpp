@@ -4,34 +4,12 @@
 #include "convert/char_info.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
+#include "udt/udt_format.h"
 
 namespace nrv {
 namespace {
 
-struct FallbackRange {
-    std::uint32_t low;
-    std::uint32_t high;  // inclusive
-    std::uint32_t pseudo_code;
-};
-
-// Groups of units that share one record when they have none of their own,
-// in ascending order of low.
-constexpr FallbackRange FallbackRanges[] = {
-    {0x3400, 0x9FA5, 0x1001B},  // CJK ideographs, Extension A to the unified block's end
-    {0xAC00, 0xD7A3, 0x1001C},  // Hangul syllables
-    {0xD800, 0xDFFF, 0x1001D},  // surrogate code units
-    {0xE000, 0xF8FF, 0x1001E},  // private use
-    {0xF900, 0xFA2D, 0x1001B},  // CJK compatibility ideographs
-};
-constexpr std::uint32_t kDefaultPseudoCode = 0x10000;
-
-std::uint32_t pseudo_code_of(std::uint32_t unit) {
-    for (const FallbackRange& range : FallbackRanges) {
-        if (range.low > unit) break;
-        if (range.high >= unit) return range.pseudo_code;
-    }
-    return kDefaultPseudoCode;
-}
+using udt_format::pseudo_code_of;
 
 // Returns 0 when the unit was resolved in table, 1 when it was not (the
 // CharInfo is then left for the caller's failure result).

@@ -1,0 +1,68 @@
+# nrv_add_export_check(TEST LIBRARY [NAMES name...] [ORDINALS] [PREFIX p]
+#                      [SYSTEM_DLLS dll...] [FORMAT f] [FAILS_WITH regex])
+# adds the CTest TEST that checks the exports of LIBRARY (a target or a file)
+# with check_exports.cmake: objdump -p of this toolchain for a DLL, whose
+# file format must be the build's width (or FORMAT), and nm for a shared
+# object.  SYSTEM_DLLS defaults to the DLLs a -static MinGW library may
+# import.  With FAILS_WITH the test passes when the check fails with a
+# message matching regex.
+include_guard(DIRECTORY)
+set(NRV_EXPORT_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_exports.cmake)
+# The nine exports of NRV_UDT, the k-th at ordinal k.
+set(NRV_UDT_EXPORTS Close CreateUDTString GetNumbers GetPunctuation Init SetCharacterRanges
+    SetCustomPunctuation SetNumbers SetPunctuation)
+set(NRV_SYSTEM_DLLS KERNEL32 msvcrt USER32)
+
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(NRV_EXPORT_FORMAT pei-x86-64)
+  else()
+    set(NRV_EXPORT_FORMAT pei-i386)
+  endif()
+  if(NOT CMAKE_OBJDUMP)
+    message(FATAL_ERROR "no objdump for ${CMAKE_CXX_COMPILER}: install the mingw-w64 binutils of this width")
+  endif()
+  set(NRV_EXPORT_TOOL ${CMAKE_OBJDUMP})
+else()
+  find_program(NRV_NM NAMES nm REQUIRED)
+  set(NRV_EXPORT_TOOL ${NRV_NM})
+endif()
+
+# The arguments of check_exports.cmake for these options, in the variable out.
+function(nrv_export_check_args out library)
+  cmake_parse_arguments(ARG "ORDINALS" "PREFIX;FORMAT" "NAMES;SYSTEM_DLLS" ${ARGN})
+  if(NOT ARG_SYSTEM_DLLS)
+    set(ARG_SYSTEM_DLLS ${NRV_SYSTEM_DLLS})
+  endif()
+  set(args -DTOOL=${NRV_EXPORT_TOOL} -DLIBRARY=${library} -DWINDOWS=${WIN32})
+  if(ARG_NAMES)
+    list(JOIN ARG_NAMES "," names)
+    list(APPEND args "-DNAMES=${names}")
+  endif()
+  if(ARG_ORDINALS)
+    list(APPEND args -DORDINALS=ON)
+  endif()
+  if(DEFINED ARG_PREFIX)
+    list(APPEND args "-DPREFIX=${ARG_PREFIX}")
+  endif()
+  if(NOT ARG_FORMAT)
+    set(ARG_FORMAT ${NRV_EXPORT_FORMAT})
+  endif()
+  if(WIN32)
+    list(JOIN ARG_SYSTEM_DLLS "," dlls)
+    list(APPEND args -DFORMAT=${ARG_FORMAT} "-DSYSTEM_DLLS=${dlls}")
+  endif()
+  set(${out} ${args} PARENT_SCOPE)
+endfunction()
+
+function(nrv_add_export_check test library)
+  cmake_parse_arguments(ARG "" "FAILS_WITH" "" ${ARGN})
+  if(TARGET ${library})
+    set(library $<TARGET_FILE:${library}>)
+  endif()
+  nrv_export_check_args(args ${library} ${ARG_UNPARSED_ARGUMENTS})
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} ${args} -P ${NRV_EXPORT_CHECK_SCRIPT})
+  if(DEFINED ARG_FAILS_WITH)
+    set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_FAILS_WITH}")
+  endif()
+endfunction()

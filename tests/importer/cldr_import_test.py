@@ -1,0 +1,261 @@
+"""tools/cldr-import on a small CLDR and UCD of its own, offline: what it writes
+for a language, its inheritance, its sub-language rows and its report.
+
+Run as `python3 cldr_import_test.py PATH/TO/tools/cldr-import`.
+"""
+
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
+import json
+import sys
+import tempfile
+import unicodedata
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # leave no cache beside the importer
+
+IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else
+                Path(__file__).resolve().parents[2] / "tools" / "cldr-import")
+
+
+def load_importer():
+    loader = importlib.machinery.SourceFileLoader("cldr_import", str(IMPORTER))
+    spec = importlib.util.spec_from_loader("cldr_import", loader)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules["cldr_import"] = module  # dataclasses look their module up
+    loader.exec_module(module)
+    return module
+
+
+ci = load_importer()
+
+# The UCD lines of the characters the fixture uses, from Python's own
+# character database, and the surrogate ranges.
+UCD_CODES = [*range(0x80), 0xA0, 0xC4, 0xDF, 0xE4, 0xF6, 0xFC, 0x3C0, 0x0967, 0x200D, 0x20E3, 0xFE0F, 0xFF01, 0xFF21, 0xFF41]
+
+
+def unicode_data_line(code: int) -> str:
+    ch = chr(code)
+    name = unicodedata.name(ch, "<control>")
+    category = unicodedata.category(ch)
+    digit = str(unicodedata.decimal(ch)) if category == "Nd" else ""
+    upper = f"{ord(ch.upper()):04X}" if ch.upper() != ch and len(ch.upper()) == 1 else ""
+    lower = f"{ord(ch.lower()):04X}" if ch.lower() != ch and len(ch.lower()) == 1 else ""
+    fields = [f"{code:04X}", name, category, "0", "L", unicodedata.decomposition(ch),
+              digit, digit, digit, "N", "", "", upper, lower, upper]
+    return ";".join(fields)
+
+
+def write_ucd(folder: Path) -> None:
+    folder.mkdir(parents=True)
+    lines = [unicode_data_line(c) for c in UCD_CODES if c < 0xD800]
+    lines += ["D800;<Non Private Use High Surrogate, First>;Cs;0;L;;;;;N;;;;;",
+              "DB7F;<Non Private Use High Surrogate, Last>;Cs;0;L;;;;;N;;;;;",
+              "DC00;<Low Surrogate, First>;Cs;0;L;;;;;N;;;;;",
+              "DFFF;<Low Surrogate, Last>;Cs;0;L;;;;;N;;;;;"]
+    lines += [unicode_data_line(c) for c in UCD_CODES if c > 0xDFFF]
+    (folder / "UnicodeData.txt").write_text("\n".join(lines) + "\n")
+    (folder / "Scripts.txt").write_text(
+        "# Scripts-15.0.0.txt\n0041..005A ; Latin\n0061..007A ; Latin\n00C4 ; Latin\n00E4 ; Latin\n"
+        "03C0 ; Greek\n0967 ; Devanagari\nFF21 ; Latin\nFF41 ; Latin\n")
+    (folder / "ScriptExtensions.txt").write_text("0964 ; Beng Deva\n")
+    (folder / "PropList.txt").write_text("0021 ; Sentence_Terminal\n002E ; Sentence_Terminal\n")
+    (folder / "PropertyValueAliases.txt").write_text(
+        "sc ; Latn ; Latin\nsc ; Grek ; Greek\nsc ; Deva ; Devanagari\nsc ; Beng ; Bengali\n")
+
+
+def write_json(path: Path, data) -> None:
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+
+
+def write_cldr(cache: Path) -> None:
+    def package(name):
+        root = ci.package_dir(cache, name)
+        write_json(root / "package.json", {"name": name, "version": ci.CLDR_PACKAGE_VERSION})
+        return root
+
+    def tts(names):
+        return {cp: {"default": [n], "tts": [n]} for cp, n in names.items()}
+
+    ann = package("cldr-annotations-full") / "annotations"
+    write_json(ann / "en" / "annotations.json", {"annotations": {"annotations": tts(
+        {")": "close parenthesis", "!": "exclamation mark", "-": "hyphen-minus", "😀": "grinning face"})}})
+    # de names ")" and "!" itself and "-" nowhere: it falls back to English.
+    write_json(ann / "de" / "annotations.json", {"annotations": {"annotations": tts(
+        {")": "schließende runde Klammer", "!": "Ausrufezeichen"})}})
+    write_json(ann / "de-AT" / "annotations.json", {"annotations": {"identity": {}}})
+    derived = package("cldr-annotations-derived-full") / "annotationsDerived"
+    write_json(derived / "de" / "annotations.json", {"annotationsDerived": {"annotations": tts(
+        {"!": "abgeleitet", "\u20e3": "Tastenkappe"})}})
+
+    misc = package("cldr-misc-full") / "main"
+    for loc, letters, han, emoji in (("en", "[a]", "Han character", "emoji"),
+                                     ("de", "[a ä]", "Han-Zeichen", "Emoji")):
+        write_json(misc / loc / "characters.json", {"main": {loc: {"characters": {
+            "exemplarCharacters": letters, "punctuation": "[\\- ! ( ) .]", "numbers": "[0-9]"}}}})
+        write_json(misc / loc / "characterLabels.json", {"main": {loc: {"characterLabels": {
+            "han_characters": han, "emoji": emoji}}}})
+    names = package("cldr-localenames-full") / "main"
+    for file, table in (("languages", {"en": "English", "de": "German"}),
+                        ("scripts", {"Latn": "Latin", "Hang": "Hangul"}),
+                        ("territories", {"US": "United States", "DE": "Germany", "AT": "Austria"})):
+        write_json(names / "en" / f"{file}.json", {"main": {"en": {"localeDisplayNames": {file: table}}}})
+    numbers = package("cldr-numbers-full") / "main"
+    write_json(numbers / "de" / "numbers.json", {"main": {"de": {"numbers": {
+        "defaultNumberingSystem": "latn", "otherNumberingSystems": {"native": "deva"}}}}})
+    rbnf = package("cldr-rbnf") / "rbnf"
+    for loc, words in (("en", "zero one two three four five six seven eight nine"),
+                       ("de", "null eins zwei drei vier fünf sechs sieben acht neun")):
+        rules = [["-x", "minus →→;"], ["0", "=%spellout-cardinal=;"]]
+        cardinal = [[str(n), f"{w};"] for n, w in enumerate(words.split())]
+        write_json(rbnf / f"{loc}.json", {"rbnf": {"rbnf": {"SpelloutRules": {
+            "_rbnfRulesFile": loc, "%spellout-numbering": rules, "%spellout-cardinal": cardinal}}}})
+    supplemental = package("cldr-core") / "supplemental"
+    write_json(supplemental / "parentLocales.json",
+               {"supplemental": {"parentLocales": {"parentLocale": {"en-AU": "en-001"}}}})
+    write_json(supplemental / "likelySubtags.json", {"supplemental": {"likelySubtags": {
+        "en": "en-Latn-US", "de": "de-Latn-DE"}}})
+    write_json(supplemental / "numberingSystems.json", {"supplemental": {"numberingSystems": {
+        "latn": {"_digits": "0123456789", "_type": "numeric"},
+        "deva": {"_digits": "०१२३४५६७८९", "_type": "numeric"}}}})
+
+
+LANGUAGES = """# lcid\tlocale\tfile\tname
+44\ten\tChr00044.txt\tEnglish (fallback)
+1031\tde\tChr01031.txt\tGerman (Germany)
+1033\ten\tChr01033.txt\tEnglish (United States)
+3079\tde_AT\tChr01031.txt\tGerman (Austria)
+"""
+
+
+def records(path: Path) -> dict[int, list[str]]:
+    out = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith("U+"):
+            fields = line.split("\t")
+            out[int(fields[0][2:], 16)] = fields[1:]
+    return out
+
+
+class ImporterTest(unittest.TestCase):
+    tmp = None
+
+    def setUp(self):
+        # Also called again inside a test for a fresh folder.
+        if self.tmp is not None:
+            self.tmp.cleanup()
+        self.tmp = tempfile.TemporaryDirectory()
+        root = Path(self.tmp.name)
+        self.cache, self.ucd, self.data = root / "cache", root / "ucd", root / "data"
+        write_cldr(self.cache)
+        write_ucd(self.ucd)
+        (self.data / "overrides").mkdir(parents=True)
+        (self.data / "sources").mkdir()
+        (self.data / "languages.tsv").write_text(LANGUAGES, encoding="utf-8")
+        (self.data / "overrides" / "en.txt").write_text(
+            'U+0020 "space"\nU+0022 "quotation mark"\nU+0028 "open parenthesis"\nU+002D "dash"\nU+03C0 "pi"\n'
+            'U+10000 "unknown character"\nU+1001C "Hangul syllable"\nU+1001E "private use character"\n',
+            encoding="utf-8")
+        (self.data / "overrides" / "de.txt").write_text(
+            '# ours, open to review\nU+0028 "öffnende runde Klammer"\nU+10000 "unbekanntes Zeichen"\n',
+            encoding="utf-8")
+        (self.data / "common-symbols.txt").write_text("U+00C4 # a letter\nU+0022\nU+03C0\n", encoding="utf-8")
+        (self.data / "sources" / "Chr09999.txt").write_text("stale\n")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_importer(self, *extra):
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            try:
+                status = ci.main(["--cldr-cache", str(self.cache), "--offline", "--ucd", str(self.ucd),
+                                  "--data", str(self.data), "-q", *extra])
+            except ci.InputError as e:
+                return 2, str(e)
+        return status, err.getvalue()
+
+    def test_writes_each_language_from_cldr_overrides_and_english(self):
+        status, err = self.run_importer()
+        self.assertEqual(status, 0, err)
+        sources = sorted(p.name for p in (self.data / "sources").iterdir())
+        # The copy row gets no source; the stale file goes.
+        self.assertEqual(sources, ["Chr00044.txt", "Chr01031.txt", "Chr01033.txt"])
+        de = records(self.data / "sources" / "Chr01031.txt")
+        en = records(self.data / "sources" / "Chr01033.txt")
+        cases = [
+            (de, 0x29, ["5", "N", '"schließende runde Klammer"']),   # CLDR
+            (de, 0x21, ["4", "N", '"Ausrufezeichen"']),             # a direct name beats a derived one
+            (de, 0x28, ["5", "N", '"öffnende runde Klammer"']),     # override
+            (de, 0x2D, ["1", "N", '"dash"', "# English: no name in CLDR or overrides"]),
+            (de, 0x31, ["3", "N", '"eins"']),                       # digit word from rbnf
+            (de, 0x967, ["3", "N", '"eins"']),                      # native number system's digit
+            (de, 0xC4, ["2", "CN", '"ä"']),                         # exemplar capital
+            (de, 0xFF21, ["2", "CN", '"a"']),                       # full-width form like its plain form
+            (de, 0xFF01, ["4", "N", '"Ausrufezeichen"', "# name of U+0021"]),
+            (de, 0xD83D, ["10", "N", '"Emoji"']),                   # emoji plane
+            (de, 0xD840, ["11", "N", '"Han-Zeichen"']),             # ideographic plane
+            (de, 0xD800, ["10", "N", '"unbekanntes Zeichen"']),     # any other plane
+            (de, 0xDC00, ["10", "N", '""']),                        # low surrogates say nothing
+            (de, 0x200D, ["10", "N", '""']),                        # nor do the joiners
+            (de, 0x20E3, ["10", "N", '""']),
+            (de, 0x3C0, ["10", "N", '"pi"', "# English: no name in CLDR or overrides"]),  # common symbol
+            (en, 0x2D, ["1", "N", '"dash"']),                       # English override beats CLDR
+        ]
+        for table, code, expected in cases:
+            with self.subTest(code=f"U+{code:04X}", file="de" if table is de else "en"):
+                self.assertEqual(table.get(code), expected)
+        self.assertEqual(sum(0xD800 <= c <= 0xDFFF for c in de), 0x800)
+
+        report = (self.data / "import-report.md").read_text(encoding="utf-8")
+        row = next(line for line in report.splitlines() if line.startswith("| de |"))
+        listed = set()
+        for item in row.split("|")[5].split():
+            lo, _, hi = item.partition("..")
+            listed.update(range(int(lo[2:], 16), int((hi or lo)[2:], 16) + 1))
+        self.assertIn(0x2D, listed)      # English "dash"
+        self.assertNotIn(0x28, listed)   # named by the override
+        self.assertNotIn(0x29, listed)   # named by CLDR
+        self.assertEqual(row.split("|")[4].strip(), "28")  # the controls, counted apart
+        self.assertIn("- de: U+0022 U+03C0", report)  # common symbols still in English
+
+    def test_output_is_deterministic_and_checks_clean(self):
+        self.assertEqual(self.run_importer()[0], 0)
+        first = (self.data / "sources" / "Chr01031.txt").read_bytes()
+        self.assertEqual(self.run_importer("--only", "1031")[0], 0)
+        self.assertEqual((self.data / "sources" / "Chr01031.txt").read_bytes(), first)
+        self.assertEqual(self.run_importer("--check")[0], 0)
+
+    def test_faults_in_the_inputs_are_named(self):
+        cases = [
+            ("languages.tsv", LANGUAGES + "2055\tde_CH\tChr02055x.txt\tGerman\n", "Chr02055x.txt"),
+            ("languages.tsv", LANGUAGES + "4103\tde_LU\tChr01032.txt\tGerman\n", "has no row of its own"),
+            ("common-symbols.txt", "U+00C4\nU+00c4\n", "listed twice"),
+            ("common-symbols.txt", "pi\n", "expected U+XXXX"),
+            ("overrides/de.txt", 'U+0028 open\n', "expected a name in double quotes"),
+        ]
+        for name, text, message in cases:
+            with self.subTest(file=name, message=message):
+                self.setUp()
+                (self.data / name).write_text(text, encoding="utf-8")
+                status, err = self.run_importer()
+                self.assertEqual(status, 2)
+                self.assertIn(message, err)
+        with self.subTest("a copy row given to --only"):
+            self.setUp()
+            status, err = self.run_importer("--only", "3079")
+            self.assertEqual(status, 2)
+            self.assertIn("give the primary's number", err)
+
+    def test_offline_without_the_packages_says_how_to_fetch_them(self):
+        with self.assertRaises(ci.InputError) as caught:
+            ci.fetch_packages(Path(self.tmp.name) / "empty", offline=True)
+        self.assertIn("run once without --offline", str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
