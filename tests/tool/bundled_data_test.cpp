@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "data_file_reader.h"
+#include "ini_files.h"
 #include "support/host_library.h"
 #include "support/host_loader.h"
 #include "support/temp_folder.h"
@@ -160,6 +161,54 @@ TEST(BundledData, EveryLanguageNamesBlanksParenthesisAndQuoteInItsOwnWords) {
             EXPECT_NE(own->first_name, theirs->first_name)
                 << "U+" << std::hex << code << " is still named in English";
         }
+    }
+}
+
+// The prompt of a locale in prompts.tsv: its own row, else that of the
+// locale without its last subtag, repeatedly, else en's; escapes decoded.
+std::u16string expected_prompt(std::string locale) {
+    std::map<std::string, std::string> rows;
+    std::ifstream in(data_folder() / "prompts.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        const std::size_t open = line.find('"', tab);
+        rows[line.substr(0, tab)] = line.substr(open + 1, line.rfind('"') - open - 1);
+    }
+    while (rows.count(locale) == 0 && locale.find('_') != std::string::npos) {
+        locale.erase(locale.rfind('_'));
+    }
+    const std::string prompt = rows.count(locale) != 0 ? rows[locale] : rows["en"];
+    return udt_tool::DecodeValueEscapes(udt_tool::UnitsOfArgument(prompt, "prompt"));
+}
+
+TEST(BundledData, EveryLanguageSaysItsCapitalPromptFromTheFileBesideTheLibrary) {
+    const std::filesystem::path built_library_folder = built_library_path().parent_path();
+    for (const Language& language : languages()) {
+        SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
+        const std::string prompt_file = udt_tool::PromptFileName(language.lcid);
+        ASSERT_TRUE(std::filesystem::exists(built_library_folder / prompt_file))
+            << "no " << prompt_file << " beside the built library";
+        const data_writer::DataFileReport report =
+            data_writer::ReadDataFile(read_file(data_folder() / file_name(language.lcid)));
+        const auto capital = std::find_if(report.records.begin(), report.records.end(),
+                                          [](const ReadRecord& r) {
+                                              return r.code <= 0xFFFF && r.char_class == 2 &&
+                                                     (r.flags & (kCapitalFlag | kNameFlag)) ==
+                                                         (kCapitalFlag | kNameFlag);
+                                          });
+        if (capital == report.records.end()) continue;  // a script without capitals
+
+        TempFolder module;
+        std::filesystem::copy_file(built_library_folder / prompt_file, module / prompt_file);
+        HostLibrary library(module.path());
+        ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
+        const std::u16string spoken = units_of(library.convert(std::u16string(1, char16_t(capital->code))));
+        library.Close();
+        const std::u16string prompt = expected_prompt(language.locale);
+        EXPECT_EQ(spoken.substr(0, 1), u" ");
+        EXPECT_EQ(spoken.substr(1, prompt.size()), prompt) << "the prompt comes first";
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nrv::udt_tool {
@@ -17,5 +18,15 @@ void PrepareStandardStreams();
 std::filesystem::path ExecutablePath();
 
 bool StandardOutputIsTerminal();
+
+// The file of the NRV_UDT library that this program has loaded: the module
+// folder where the library looks for its INI files.
+std::filesystem::path LoadedLibraryPath();
+
+// Puts bytes in place of the file at path: written under a unique temporary
+// name in the same folder, then renamed over it, so that the file is always
+// either the old one or the whole new one.  An existing file keeps its
+// permissions.  Throws ToolError naming the file and the reason.
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace nrv::udt_tool

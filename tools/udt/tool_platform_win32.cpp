@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+#include "command_line.h"
+#include "nrv_udt.h"
+#include "utf.h"
+
 #include "tool_platform.h"
 
 namespace nrv::udt_tool {
@@ -46,6 +50,48 @@ std::filesystem::path ExecutablePath() {
 
 bool StandardOutputIsTerminal() {
     return _isatty(_fileno(stdout)) != 0;
+}
+
+std::filesystem::path LoadedLibraryPath() {
+    HMODULE module = nullptr;
+    // Any of the nine exports lies inside the DLL that this program loaded.
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&Init)), &module)) {
+        throw ToolError("cannot find the folder of the loaded library; give it with --lib-dir");
+    }
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(n);
+    return std::filesystem::path(buffer).lexically_normal();
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const std::string name = Utf8OfPath(path);
+    const std::wstring target = path.wstring();
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    // A name that no one else holds: CREATE_NEW fails on one that exists.
+    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount() + attempt) + L".tmp";
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        throw ToolError(name + ": cannot be written; check that its folder exists and is writable");
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(temporary.c_str());
+        throw ToolError(name + ": cannot be replaced; check that it and its folder are writable");
+    }
 }
 
 }  // namespace nrv::udt_tool

@@ -1,0 +1,143 @@
+# What a listener hears in one language.  Each sentence of the language in
+# sentences.tsv is converted at level 4 with the bundled data and spoken by
+# espeak-ng with the language's voice; the phonemes must not switch to
+# English ("(en)"), which is what espeak-ng does with a name left in English
+# in a language of another script.  Then the names of ( ) " , . ! ? : ; must
+# differ from the English ones, unless same_as_english.tsv says that the
+# language uses that word; this also catches an English name in a language
+# that espeak-ng reads in its own voice whatever the word.
+#   cmake -DUDT=path -DESPEAK=path-or-NOTFOUND -DLCID=n -DLOCALE=tag
+#         -DSENTENCES=file -DSAME_AS_ENGLISH=file -DWORK=dir -P listen.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT ESPEAK OR NOT EXISTS "${ESPEAK}")
+  message("espeak-ng is not installed (Debian package espeak-ng); test skipped")
+  return()
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# The rows of a table as a list, ';' kept inside a row as <semicolon>.
+function(table_rows file result)
+  file(READ ${file} text)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "\n" ";" rows "${text}")
+  set(${result} "${rows}" PARENT_SCOPE)
+endfunction()
+
+# Converts the lines of text in the language, one output line per line.
+function(convert lcid text result)
+  string(REPLACE "<semicolon>" ";" text "${text}")
+  file(WRITE ${WORK}/input.txt "${text}\n")
+  execute_process(COMMAND ${UDT} convert --lang ${lcid} --level 4 --color never -f ${WORK}/input.txt
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "udt convert --lang ${lcid} failed (${status}): ${err}")
+  endif()
+  string(REPLACE ";" "<semicolon>" out "${out}")
+  set(${result} "${out}" PARENT_SCOPE)
+endfunction()
+
+# The sentences and voice of the locale, or of the locale without its last
+# subtag, repeatedly.
+table_rows(${SENTENCES} rows)
+set(locale ${LOCALE})
+set(voice "")
+set(sentences)
+while(TRUE)
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^${locale}\t([^\t]+)\t(.*)$")
+      set(voice ${CMAKE_MATCH_1})
+      if(NOT CMAKE_MATCH_2 STREQUAL "")
+        list(APPEND sentences "${CMAKE_MATCH_2}")
+      endif()
+    endif()
+  endforeach()
+  if(NOT voice STREQUAL "" OR NOT locale MATCHES "_")
+    break()
+  endif()
+  string(REGEX REPLACE "_[^_]*$" "" locale "${locale}")
+endwhile()
+if(voice STREQUAL "")
+  message(FATAL_ERROR "sentences.tsv has no row for ${LOCALE}: give its sentences and espeak-ng voice, or '-' where no voice can tell")
+endif()
+
+set(faults)
+if(NOT voice STREQUAL "-")
+  foreach(sentence IN LISTS sentences)
+    convert(${LCID} "${sentence}" converted)
+    string(REPLACE "<semicolon>" ";" converted_text "${converted}")
+    file(WRITE ${WORK}/converted.txt "${converted_text}")
+    execute_process(COMMAND ${ESPEAK} -v ${voice} -x -q -f ${WORK}/converted.txt
+      RESULT_VARIABLE status OUTPUT_VARIABLE phonemes ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+      # espeak-ng 1.51 aborts on some longer Burmese texts; the pieces between
+      # the double blanks around each name are spoken one by one instead.
+      string(REGEX REPLACE "  +" ";" pieces "${converted_text}")
+      set(phonemes "")
+      foreach(piece IN LISTS pieces)
+        execute_process(COMMAND ${ESPEAK} -v ${voice} -x -q "${piece}"
+          RESULT_VARIABLE status OUTPUT_VARIABLE piece_phonemes ERROR_VARIABLE err)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR "espeak-ng -v ${voice} failed (${status}) on '${piece}': ${err}")
+        endif()
+        string(APPEND phonemes "${piece_phonemes}")
+      endforeach()
+    endif()
+    string(STRIP "${converted_text}" converted_text)
+    string(REPLACE "<semicolon>" ";" sentence "${sentence}")
+    if(phonemes MATCHES "\\(en\\)")
+      string(STRIP "${phonemes}" phonemes)
+      # A fault is one list element: its ';' are put back when it is shown.
+      string(REPLACE ";" "<semicolon>" sentence "${sentence}")
+      string(REPLACE ";" "<semicolon>" converted_text "${converted_text}")
+      string(REPLACE ";" "<semicolon>" phonemes "${phonemes}")
+      string(REPLACE "\n" " " phonemes "${phonemes}")
+      list(APPEND faults "espeak-ng -v ${voice} switches to English:\n    sentence:  ${sentence}\n    converted: ${converted_text}\n    phonemes:  ${phonemes}")
+    else()
+      message(STATUS "${voice}: ${converted_text}")
+    endif()
+  endforeach()
+endif()
+
+# The names of the common punctuation against the English file's.
+if(NOT LOCALE MATCHES "^en(_|$)")
+  set(marks "(" ")" "\"" "," "." "!" "?" ":" "<semicolon>")
+  list(JOIN marks "\n" mark_lines)
+  convert(${LCID} "${mark_lines}" own)
+  convert(1033 "${mark_lines}" english)
+  string(REPLACE "\n" ";" own "${own}")
+  string(REPLACE "\n" ";" english "${english}")
+  table_rows(${SAME_AS_ENGLISH} exceptions)
+  string(REGEX REPLACE "_.*$" "" language "${LOCALE}")
+  set(i 0)
+  foreach(mark IN LISTS marks)
+    list(GET own ${i} own_name)
+    list(GET english ${i} english_name)
+    math(EXPR i "${i} + 1")
+    string(STRIP "${own_name}" own_name)
+    string(STRIP "${english_name}" english_name)
+    string(REPLACE "<semicolon>" ";" shown_mark "${mark}")
+    if(NOT own_name STREQUAL english_name)
+      continue()
+    endif()
+    set(excepted FALSE)
+    foreach(row IN LISTS exceptions)
+      if(row MATCHES "^(${LOCALE}|${language})\tU\\+([0-9A-F]+)\t")
+        string(HEX "${shown_mark}" hex)
+        string(TOUPPER "00${hex}" hex)
+        if(hex STREQUAL CMAKE_MATCH_2)
+          set(excepted TRUE)
+        endif()
+      endif()
+    endforeach()
+    if(NOT excepted)
+      list(APPEND faults "'${shown_mark}' is named as in English: \"${own_name}\"")
+    endif()
+  endforeach()
+endif()
+
+if(faults)
+  list(JOIN faults "\n  " faults)
+  string(REPLACE "<semicolon>" ";" faults "${faults}")
+  message(FATAL_ERROR "${LOCALE} (${LCID}):\n  ${faults}")
+endif()
