@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "bench_data.h"
 #include "nrv_udt.h"
 #include "platform/platform.h"

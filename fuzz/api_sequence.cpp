@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"

@@ -5,7 +5,7 @@
 // same whatever ran before it.  The setting functions must accept exactly
 // the values in range, the sets must hold what was given (or, where memory
 // ran out, nothing), and the conversion is checked by convert_and_check.
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/char_info.h"

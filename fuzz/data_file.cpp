@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "convert/reading_settings.h"
 #include "fuzz_support.h"

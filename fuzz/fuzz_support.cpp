@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "convert/text_builder.h"
 #include "support/core_state.h"

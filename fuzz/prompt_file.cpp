@@ -5,7 +5,7 @@
 // force, and nothing but that prompt is allocated.  A prompt of plain
 // printable units, without quote or backslash, survives the round trip.
 #include "config/prompt_file.h"
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "fuzz_support.h"
 

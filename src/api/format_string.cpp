@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

@@ -1,6 +1,6 @@
 #include "api/start_stop.h"
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/format_string.h"
 #include "api/library_state.h"
 #include "config/escapes.h"

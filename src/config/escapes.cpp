@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

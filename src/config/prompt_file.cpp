@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/format_string.h"
 #include "api/library_state.h"
 #include "config/escapes.h"

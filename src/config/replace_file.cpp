@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 
 namespace nrv {

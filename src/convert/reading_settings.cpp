@@ -1,6 +1,6 @@
 // The reading settings (punctuation level and its custom row, numbers mode,
 // character sets), the ActionMatrix built from them, and ClassifyChar.
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"

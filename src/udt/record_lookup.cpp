@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

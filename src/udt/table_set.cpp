@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

@@ -2,7 +2,7 @@
 // the rest of the library may read it.
 #include "udt/udt_table.h"
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "udt/udt_format.h"
 
 namespace nrv {

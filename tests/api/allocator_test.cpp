@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/format_string.h"
 
 namespace nrv {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/char_info.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "config/ini_bytes.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"

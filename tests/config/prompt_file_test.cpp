@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "config/ini_bytes.h"
 #include "config/prompt_file.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "config/ini_bytes.h"
 #include "config/replace_file.h"
 #include "support/temp_folder.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/reading_settings.h"

@@ -2,7 +2,7 @@
 // state back to what a freshly loaded library holds, releasing what it owns.
 #pragma once
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "udt/table_set.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "udt/record_lookup.h"
 #include "udt_fixture.h"
 

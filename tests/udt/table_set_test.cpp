@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "convert/reading_settings.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "udt/record_lookup.h"
 
 namespace nrv::test {

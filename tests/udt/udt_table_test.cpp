@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "convert/reading_settings.h"

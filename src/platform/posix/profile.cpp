@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/allocator.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"

@@ -1,6 +1,8 @@
-// The library's one allocator.  Every string and structure the library owns
-// is obtained and released here, so that tests can count what is held and
-// make any allocation fail.
+// The library's one allocator, the ground floor that every other part of the
+// library (the platform layer included) stands on: it depends on nothing but
+// the C library.  Every string and structure the library owns is obtained and
+// released here, so that tests can count what is held and make any
+// allocation fail.
 #pragma once
 
 #include <cstddef>

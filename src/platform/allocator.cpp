@@ -1,4 +1,4 @@
-#include "api/allocator.h"
+#include "platform/allocator.h"
 
 #include <cstdlib>
 #include <cstring>
