@@ -4,7 +4,7 @@
 #   -DSTEP=pkg_config   compile the host with pkg-config's flags and run it
 #   -DSTEP=tool         run the installed udt on its installed data
 # with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER
-# -DC_FLAGS -DLIBDIR -DLIBRARY_FILE -DPKG_CONFIG.
+# -DC_FLAGS -DLIBDIR -DLIBRARY_FILE -DPKG_CONFIG -DSOURCE_DIR.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -19,7 +19,8 @@ if(STEP STREQUAL "install")
   foreach(path include/nrv_udt.h ${LIBDIR}/${LIBRARY_FILE} ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfig.cmake
                ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfigVersion.cmake ${LIBDIR}/pkgconfig/nrv_udt.pc
                bin/udt share/nrv_udt/data/Chr01033.udt share/nrv_udt/data/Chr00044.udt
-               share/nrv_udt/data/LICENSE-unicode.txt)
+               share/nrv_udt/data/LICENSE-unicode.txt share/doc/NRV_UDT/LICENSE
+               share/doc/NRV_UDT/CHANGELOG.md)
     if(NOT EXISTS ${PREFIX}/${path})
       message(FATAL_ERROR "the install holds no ${path}")
     endif()
@@ -39,6 +40,14 @@ elseif(STEP STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
   run(${PKG_CONFIG} --cflags --libs nrv_udt)
   separate_arguments(flags UNIX_COMMAND "${output}")
+  # The package's version is the one in VERSION, as udt --version gives it.
+  run(${PKG_CONFIG} --modversion nrv_udt)
+  string(STRIP "${output}" pc_version)
+  file(STRINGS ${SOURCE_DIR}/VERSION version LIMIT_COUNT 1)
+  run(${PREFIX}/bin/udt --version)
+  if(NOT pc_version STREQUAL version OR NOT output STREQUAL "udt ${version}\n")
+    message(FATAL_ERROR "VERSION holds ${version}, nrv_udt.pc ${pc_version}, udt --version ${output}")
+  endif()
   run(${PKG_CONFIG} --variable=libdir nrv_udt)
   string(STRIP "${output}" libdir)
   run(${PKG_CONFIG} --variable=datadir nrv_udt)

@@ -11,6 +11,7 @@ int RunBuild(const std::vector<std::string>& arguments);
 int RunDump(const std::vector<std::string>& arguments);
 int RunConvert(const std::vector<std::string>& arguments);
 int RunExplain(const std::vector<std::string>& arguments);
+int RunLanguages(const std::vector<std::string>& arguments);
 
 // Input text for convert and explain: the words joined by blanks, else the
 // file of -f (or standard input for "-" or when neither is given).

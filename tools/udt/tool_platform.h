@@ -1,6 +1,7 @@
 // What the tool needs of the platform beyond the standard library.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,5 +18,9 @@ void PrepareStandardStreams();
 std::filesystem::path ExecutablePath();
 
 bool StandardOutputIsTerminal();
+
+// Reads what standard input has ready, waiting only when it has nothing:
+// the number of bytes read, 0 at its end, -1 when it cannot be read.
+long ReadStandardInputSome(char* buffer, std::size_t size);
 
 }  // namespace nrv::udt_tool

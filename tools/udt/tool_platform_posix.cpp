@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "tool_platform.h"
 
 namespace nrv::udt_tool {
@@ -16,6 +18,13 @@ std::filesystem::path ExecutablePath() {
 
 bool StandardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
+}
+
+long ReadStandardInputSome(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, size);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
 }
 
 }  // namespace nrv::udt_tool

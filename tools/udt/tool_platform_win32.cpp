@@ -48,4 +48,10 @@ bool StandardOutputIsTerminal() {
     return _isatty(_fileno(stdout)) != 0;
 }
 
+long ReadStandardInputSome(char* buffer, std::size_t size) {
+    // _read returns what a pipe holds, and 0 when its writer has closed it.
+    const unsigned chunk = size > 0x10000000 ? 0x10000000u : static_cast<unsigned>(size);
+    return _read(_fileno(stdin), buffer, chunk);
+}
+
 }  // namespace nrv::udt_tool

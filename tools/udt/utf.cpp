@@ -4,24 +4,31 @@
 
 namespace nrv::udt_tool {
 
-std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at) {
-    std::u16string out;
-    out.reserve(bytes.size());
+bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at) {
+    const std::size_t size = bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
-    auto fail = [&]() -> std::optional<std::u16string> {
+    auto fail = [&]() {
         if (bad_at != nullptr) *bad_at = i;
-        return std::nullopt;
+        return false;
     };
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
+    while (i < size) {
+        // ASCII runs, the bulk of most text, are copied without the checks.
+        std::size_t ascii = i;
+        while (ascii < size && data[ascii] < 0x80) ++ascii;
+        if (ascii > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (ascii - i));
+            char16_t* to = out.data() + at;
+            for (std::size_t k = i; k < ascii; ++k) *to++ = data[k];
+            i = ascii;
+            if (i == size) break;
+        }
+        const unsigned lead = data[i];
         std::size_t length;
         std::uint32_t code;
         std::uint32_t lowest;
-        if (lead < 0x80) {
-            out.push_back(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
+        if ((lead & 0xE0) == 0xC0) {
             length = 2, code = lead & 0x1Fu, lowest = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
             length = 3, code = lead & 0x0Fu, lowest = 0x800;
@@ -30,9 +37,9 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* b
         } else {
             return fail();
         }
-        if (i + length > bytes.size()) return fail();
+        if (i + length > size) return fail();
         for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            const unsigned next = data[i + k];
             if ((next & 0xC0) != 0x80) return fail();
             code = (code << 6) | (next & 0x3Fu);
         }
@@ -45,6 +52,27 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* b
         }
         i += length;
     }
+    return true;
+}
+
+std::size_t IncompleteUtf8Tail(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) continue;
+        const std::size_t length = (byte & 0xE0) == 0xC0   ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    if (!AppendUtf8AsUtf16(bytes, out, bad_at)) return std::nullopt;
     return out;
 }
 
@@ -69,6 +97,11 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
 std::string Utf16ToUtf8(std::u16string_view units) {
     std::string out;
     out.reserve(units.size());
+    AppendUtf16AsUtf8(out, units);
+    return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
@@ -81,7 +114,6 @@ std::string Utf16ToUtf8(std::u16string_view units) {
         }
         AppendUtf8(out, c);
     }
-    return out;
 }
 
 std::size_t CodePointCount(std::string_view text) {
