@@ -55,7 +55,9 @@ def streaming(data, command):
             if got != error:
                 sys.exit(f"{line!r} was reported as {got!r}, expected {error!r}")
     process.stdin.close()
-    rest = process.stderr.read().replace(b"\r\n", b"\n")
+    # Read by lines rather than to the end: under wine, processes of its own
+    # may hold the pipe open for a while after udt has exited.
+    rest = read_line(process.stderr, "the summary")
     status = process.wait(TIMEOUT)
     if status != 1 or rest != b"udt: standard input: 1 of 3 lines not converted\n":
         sys.exit(f"exit status {status}, expected 1; the rest of standard error: {rest!r}")

@@ -81,8 +81,13 @@ int RunBuild(const std::vector<std::string>& arguments) {
         if (fault.warning) ++warnings;
         if (shown == kFaultsShown) continue;
         ++shown;
-        const std::string where =
-            source_name + (fault.line > 0 ? ":" + std::to_string(fault.line) : std::string());
+        // Appended piece by piece: "literal" + std::string trips a false
+        // -Wrestrict of g++ 12 at -O3.
+        std::string where = source_name;
+        if (fault.line > 0) {
+            where += ':';
+            where += std::to_string(fault.line);
+        }
         WriteError("udt: " + where + ": " + (fault.warning ? "warning: " : "") + fault.message +
                    "\n");
     }

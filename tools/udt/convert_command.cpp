@@ -93,19 +93,30 @@ std::string json_string(std::u16string_view text) {
 }
 
 // The items as UTF-8, each run of marked items between open and close;
-// pairs of surrogates become one character, a lone one U+FFFD.
+// pairs of surrogates become one character, a lone one U+FFFD.  The bytes
+// are written into room made beforehand: four at most for each item, and
+// more room where a marked run begins.
 void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
                      const std::string& open, const std::string& close) {
+    std::size_t at = out.size();
+    out.resize(at + 4 * count + close.size());
+    char* to = out.data() + at;
     bool in_mark = false;
+    auto put_text = [&](const std::string& text, std::size_t items_left) {
+        const std::size_t used = static_cast<std::size_t>(to - out.data());
+        out.resize(used + text.size() + 4 * items_left + close.size());
+        to = out.data() + used;
+        for (char c : text) *to++ = c;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const bool marked = items[i].attribute == kMarked;
         if (marked != in_mark) {
-            out += marked ? open : close;
+            put_text(marked ? open : close, count - i);
             in_mark = marked;
         }
         std::uint32_t c = items[i].unit;
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            *to++ = static_cast<char>(c);
             continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -118,9 +129,23 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
                 c = 0xFFFD;
             }
         }
-        AppendUtf8(out, c);
+        if (c < 0x800) {
+            *to++ = static_cast<char>(0xC0 | (c >> 6));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *to++ = static_cast<char>(0xE0 | (c >> 12));
+            *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *to++ = static_cast<char>(0xF0 | (c >> 18));
+            *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    if (in_mark) out += close;
+    if (in_mark) put_text(close, 0);
+    at = static_cast<std::size_t>(to - out.data());
+    out.resize(at);
 }
 
 std::u16string units_of(const UdtItem* items, std::size_t count) {

@@ -7,24 +7,21 @@ namespace nrv::udt_tool {
 bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at) {
     const std::size_t size = bytes.size();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // No UTF-8 sequence gives more units than it has bytes, so the units
+    // are written into room made once and the rest is cut off at the end.
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char16_t* const first = out.data() + at;
+    char16_t* to = first;
     std::size_t i = 0;
-    auto fail = [&]() {
-        if (bad_at != nullptr) *bad_at = i;
-        return false;
-    };
+    bool good = true;
     while (i < size) {
-        // ASCII runs, the bulk of most text, are copied without the checks.
-        std::size_t ascii = i;
-        while (ascii < size && data[ascii] < 0x80) ++ascii;
-        if (ascii > i) {
-            const std::size_t at = out.size();
-            out.resize(at + (ascii - i));
-            char16_t* to = out.data() + at;
-            for (std::size_t k = i; k < ascii; ++k) *to++ = data[k];
-            i = ascii;
-            if (i == size) break;
-        }
         const unsigned lead = data[i];
+        if (lead < 0x80) {
+            *to++ = static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
         std::size_t length;
         std::uint32_t code;
         std::uint32_t lowest;
@@ -35,24 +32,34 @@ bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t*
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, code = lead & 0x07u, lowest = 0x10000;
         } else {
-            return fail();
+            good = false;
+            break;
         }
-        if (i + length > size) return fail();
-        for (std::size_t k = 1; k < length; ++k) {
+        if (i + length > size) {
+            good = false;
+            break;
+        }
+        std::size_t k = 1;
+        for (; k < length; ++k) {
             const unsigned next = data[i + k];
-            if ((next & 0xC0) != 0x80) return fail();
+            if ((next & 0xC0) != 0x80) break;
             code = (code << 6) | (next & 0x3Fu);
         }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return fail();
+        if (k < length || code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            good = false;
+            break;
+        }
         if (code >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            *to++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(code));
+            *to++ = static_cast<char16_t>(code);
         }
         i += length;
     }
-    return true;
+    out.resize(at + static_cast<std::size_t>(to - first));
+    if (!good && bad_at != nullptr) *bad_at = i;
+    return good;
 }
 
 std::size_t IncompleteUtf8Tail(std::string_view bytes) {
