@@ -8,10 +8,9 @@
       are still converted, and that the exit status is then 1.
   convert_filter.py memory DATA UDT
       Converts 50 MB texts on a single line and checks the peak resident
-      memory of udt: it must not grow with the length of the line.
+      memory of udt while it runs: it must not grow with the line.
 """
 import os
-import resource
 import select
 import subprocess
 import sys
@@ -65,9 +64,23 @@ def streaming(data, command):
 
 
 # Peak resident memory allowed for any of the texts: the tool with its
-# libraries and the mapped data file take about 6 MiB, the pieces a few MiB.
-MEMORY_LIMIT_MIB = 48
+# libraries and the mapped data file take about 5 MiB, the pieces a few MiB.
+MEMORY_LIMIT_MIB = 32
 TEXT_BYTES = 50 * 1000 * 1000
+
+
+def high_water_mib(pid):
+    """The peak resident memory of a running process (VmHWM), read while it
+    runs: unlike the peak that wait() reports, it leaves out the memory of
+    the process that started it."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
 
 
 def memory(data, command):
@@ -80,8 +93,6 @@ def memory(data, command):
         for what, (pattern, level) in texts.items():
             unit = pattern.encode("utf-8")
             path = os.path.join(folder, "line.txt")
-            # Written a block at a time: udt starts as a copy of this
-            # process, whose size its peak then includes.
             block = unit * ((1 << 20) // len(unit))
             with open(path, "wb") as out:
                 for _ in range(TEXT_BYTES // len(block)):
@@ -91,21 +102,21 @@ def memory(data, command):
                                                   "-f", path],
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             produced = 0
+            peak_mib = 0.0
             while True:
                 chunk = process.stdout.read(1 << 20)
+                peak_mib = max(peak_mib, high_water_mib(process.pid))
                 if not chunk:
                     break
                 produced += len(chunk)
             error = process.stderr.read()
             status = process.wait()
-            peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
             if status != 0 or produced < TEXT_BYTES // 2:
                 sys.exit(f"{what}: exit status {status}, {produced} bytes out: {error!r}")
-            # ru_maxrss of the children is the largest of them so far.
             if peak_mib > MEMORY_LIMIT_MIB:
                 sys.exit(f"{what}: udt peaked at {peak_mib:.1f} MiB, "
                          f"more than {MEMORY_LIMIT_MIB} MiB")
-            print(f"{what}: {produced} bytes out, peak {peak_mib:.1f} MiB so far")
+            print(f"{what}: {produced} bytes out, peak {peak_mib:.1f} MiB")
 
 
 def main():

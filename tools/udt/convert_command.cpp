@@ -227,6 +227,7 @@ public:
                 throw ToolError(*file + (missing ? ": no such file" : ": cannot be read"));
             }
             from_file_ = true;
+            file_name_ = *file;
         }
     }
     // The next bytes, waiting only when there are none yet; 0 at the end.
@@ -239,7 +240,7 @@ public:
         }
         if (from_file_) {
             file_.read(buffer, static_cast<std::streamsize>(size));
-            if (file_.bad()) throw ToolError("the input file cannot be read");
+            if (file_.bad()) throw ToolError(file_name_ + ": cannot be read");
             return static_cast<std::size_t>(file_.gcount());
         }
         const long n = ReadStandardInputSome(buffer, size);
@@ -252,6 +253,7 @@ private:
     std::size_t text_at_ = 0;
     bool from_text_ = false;
     bool from_file_ = false;
+    std::string file_name_;
     std::ifstream file_;
 };
 
