@@ -16,16 +16,19 @@ import subprocess
 import sys
 import tempfile
 
-TIMEOUT = 60  # seconds for one line's output; wine starts slowly
+# Seconds to wait for the first line's output, which includes starting the
+# program (under wine too), and for each later line's.
+FIRST_TIMEOUT = 60
+TIMEOUT = 15
 
 
-def read_line(stream, what):
+def read_line(stream, what, timeout=TIMEOUT):
     """One line of stream, or a failure when none comes in time."""
     data = b""
     while not data.endswith(b"\n"):
-        ready, _, _ = select.select([stream], [], [], TIMEOUT)
+        ready, _, _ = select.select([stream], [], [], timeout)
         if not ready:
-            sys.exit(f"no output for {what} after {TIMEOUT} s; got {data!r}")
+            sys.exit(f"no output for {what} after {timeout} s; got {data!r}")
         chunk = os.read(stream.fileno(), 1)
         if not chunk:
             sys.exit(f"the output ended before {what}; got {data!r}")
@@ -42,11 +45,11 @@ def streaming(data, command):
         (b"c\xffd\n", None, b"udt: standard input:2: invalid UTF-8 at column 2\n"),
         (b"e!\n", b"e exclamation mark \n", None),
     ]
-    for line, output, error in steps:
+    for n, (line, output, error) in enumerate(steps):
         process.stdin.write(line)
         process.stdin.flush()
         if output is not None:
-            got = read_line(process.stdout, repr(line))
+            got = read_line(process.stdout, repr(line), FIRST_TIMEOUT if n == 0 else TIMEOUT)
             if got != output:
                 sys.exit(f"{line!r} gave {got!r}, expected {output!r}")
         if error is not None:
