@@ -44,9 +44,10 @@ std::string help_text() {
            "after a blank (or, in a stretch without one, at the piece size). The blank\n"
            "at a cut is converted again, its output left out, before the next piece,\n"
            "so that the pieces give what the whole line gives. The one difference it\n"
-           "can make is at that blank: where the settings mark or drop the blank itself\n"
-           "(mode 4 with the blank in --mark), the character after it may stand one\n"
-           "blank nearer; and --json gives one object per piece.\n"
+           "can make is at that blank: where the library marks or drops the blank\n"
+           "itself (a --custom row that names class 0 while the blank's record lacks N,\n"
+           "or a data file without a record for the blank), a character after it may\n"
+           "stand one blank nearer. --json gives one object per piece.\n"
            "\n" +
            ReadingOptionsHelp() +
            "  -f, --file FILE the text to convert ('-': standard input)\n"
