@@ -41,3 +41,8 @@ file(RELATIVE_PATH NRV_UDT_PC_TO_PREFIX
 string(REGEX REPLACE "/$" "" NRV_UDT_PC_TO_PREFIX "${NRV_UDT_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/nrv_udt.pc.in ${PROJECT_BINARY_DIR}/package/nrv_udt.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/nrv_udt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The project's licence and history go with every install; the Unicode
+# licence of the data goes beside the data files.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

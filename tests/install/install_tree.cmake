@@ -5,7 +5,7 @@
 #   -DSTEP=tool         run the installed udt on its installed data
 # with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER -DC_FLAGS
 # -DLIBDIR -DLIBRARY_DIR -DLIBRARY_FILE -DIMPORT_LIBRARY -DTOOL_FILE
-# -DPKG_CONFIG -DWINDOWS.  A Windows build adds -DEMULATOR (wine, which runs
+# -DPKG_CONFIG -DSOURCE_DIR -DWINDOWS.  A Windows build adds -DEMULATOR (wine, which runs
 # the host and the tool), -DTOOLCHAIN (the host's), and for the installed
 # DLL's export check -DEXPORT_SCRIPT -DOBJDUMP -DFORMAT -DEXPORT_NAMES
 # -DSYSTEM_DLLS.
@@ -36,6 +36,7 @@ if(STEP STREQUAL "install")
                ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfigVersion.cmake ${LIBDIR}/pkgconfig/nrv_udt.pc
                bin/${TOOL_FILE} share/nrv_udt/data/Chr01033.udt share/nrv_udt/data/Chr00044.udt
                share/nrv_udt/data/Chr03079.udt share/nrv_udt/data/LICENSE-unicode.txt
+               share/doc/NRV_UDT/LICENSE share/doc/NRV_UDT/CHANGELOG.md
                ${LIBRARY_DIR}/udt01031.ini ${LIBRARY_DIR}/udt03079.ini)
     if(NOT EXISTS ${PREFIX}/${path})
       message(FATAL_ERROR "the install holds no ${path}")
@@ -102,6 +103,15 @@ elseif(STEP STREQUAL "pkg_config")
   set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
   run(${PKG_CONFIG} --cflags --libs nrv_udt)
   separate_arguments(flags UNIX_COMMAND "${output}")
+  # The package's version is the one in VERSION, as udt --version gives it.
+  run(${PKG_CONFIG} --modversion nrv_udt)
+  string(STRIP "${output}" pc_version)
+  file(STRINGS ${SOURCE_DIR}/VERSION version LIMIT_COUNT 1)
+  run(${EMULATOR} ${PREFIX}/bin/${TOOL_FILE} --version)
+  string(STRIP "${output}" tool_version)
+  if(NOT pc_version STREQUAL version OR NOT tool_version STREQUAL "udt ${version}")
+    message(FATAL_ERROR "VERSION holds ${version}, nrv_udt.pc ${pc_version}, udt --version ${tool_version}")
+  endif()
   run(${PKG_CONFIG} --variable=libdir nrv_udt)
   string(STRIP "${output}" libdir)
   run(${PKG_CONFIG} --variable=datadir nrv_udt)

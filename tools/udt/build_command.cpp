@@ -25,6 +25,7 @@ const char kHelp[] =
     "\n"
     "  -o, --output FILE  the data file to write, e.g. Chr01033.udt\n"
     "  -q, --quiet        print nothing but faults\n"
+    "  --strict           treat warnings as faults: write nothing when there is one\n"
     "\n"
     "The source is UTF-8 text, one record a line; '#' starts a comment:\n"
     "  version 22                      optional, before the records: 21 or 22\n"
@@ -37,7 +38,12 @@ const char kHelp[] =
     "(Hangul syllables), 1001D (surrogates) and 1001E (private use). Classes are\n"
     "0..255 (0..11 have a column in the punctuation levels). Flags are -, C\n"
     "(capital: the prompt goes before the name), N (named rather than marked), CN,\n"
-    "or 0x and two hexadecimal digits. Names take the escapes \\\" \\\\ and \\uXXXX.\n";
+    "or 0x and two hexadecimal digits. Names take the escapes \\\" \\\\ and \\uXXXX.\n"
+    "\n"
+    "Warnings do not stop the build: a class above 11, an empty name (the\n"
+    "character would be spoken as blanks only), and a source without a record\n"
+    "for a pseudo-code (the characters of its group without a record of their\n"
+    "own would be dropped from the text).\n";
 
 std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -47,7 +53,9 @@ std::string plural(std::size_t n, const char* word) {
 
 int RunBuild(const std::vector<std::string>& arguments) {
     const CommandLine line(
-        "build", {{"--help", 'h', false}, {"--output", 'o', true}, {"--quiet", 'q', false}},
+        "build",
+        {{"--help", 'h', false}, {"--output", 'o', true}, {"--quiet", 'q', false},
+         {"--strict", 0, false}},
         arguments);
     if (line.has("--help")) {
         WriteOut(kHelp);
@@ -60,15 +68,28 @@ int RunBuild(const std::vector<std::string>& arguments) {
     const std::string& source_name = line.words()[0];
     const std::string output = *line.value("--output");
 
-    const ParsedSource parsed = ParseSource(ReadWholeFile(PathFromUtf8(source_name)));
+    ParsedSource parsed = ParseSource(ReadWholeFile(PathFromUtf8(source_name)));
+    if (std::optional<SourceFault> missing = MissingPseudoCodes(parsed.source)) {
+        parsed.faults.push_back(std::move(*missing));
+    }
     std::size_t errors = 0;
     std::size_t shown = 0;
+    const bool strict = line.has("--strict");
+    std::size_t warnings = 0;
     for (const SourceFault& fault : parsed.faults) {
         if (!fault.warning) ++errors;
+        if (fault.warning) ++warnings;
         if (shown == kFaultsShown) continue;
         ++shown;
-        WriteError("udt: " + source_name + ":" + std::to_string(fault.line) + ": " +
-                   (fault.warning ? "warning: " : "") + fault.message + "\n");
+        // Appended piece by piece: "literal" + std::string trips a false
+        // -Wrestrict of g++ 12 at -O3.
+        std::string where = source_name;
+        if (fault.line > 0) {
+            where += ':';
+            where += std::to_string(fault.line);
+        }
+        WriteError("udt: " + where + ": " + (fault.warning ? "warning: " : "") + fault.message +
+                   "\n");
     }
     if (shown < parsed.faults.size()) {
         WriteError("udt: " + source_name + ": " + std::to_string(parsed.faults.size() - shown) +
@@ -77,6 +98,11 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (errors > 0) {
         WriteError("udt: " + source_name + ": " + plural(errors, "bad line") + "; " + output +
                    " not written\n");
+        return 1;
+    }
+    if (strict && warnings > 0) {
+        WriteError("udt: " + source_name + ": " + plural(warnings, "warning") + " under --strict; " +
+                   output + " not written\n");
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace nrv::udt_tool {
@@ -34,7 +35,15 @@ CommandLine::CommandLine(const std::string& command, const std::vector<OptionSpe
             }
             if (argument.size() > 2) inline_value = argument.substr(2);
         }
-        if (option_spec == nullptr) throw UsageError("unknown option '" + argument + "'" + see_help);
+        if (option_spec == nullptr) {
+            // A text such as "- item" or "-5 degrees" is meant as a word.
+            const char first = argument[1] == '-' ? argument[2] : argument[1];
+            const bool looks_like_text = argument.find(' ') != std::string::npos ||
+                                         !std::isalpha(static_cast<unsigned char>(first));
+            throw UsageError("unknown option '" + argument + "'" +
+                             (looks_like_text ? "; put -- before a text that begins with '-'"
+                                              : see_help));
+        }
         if (!option_spec->takes_value) {
             if (inline_value) {
                 throw UsageError("option " + option_spec->name + " takes no value" + see_help);

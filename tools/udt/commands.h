@@ -11,6 +11,7 @@ int RunBuild(const std::vector<std::string>& arguments);
 int RunDump(const std::vector<std::string>& arguments);
 int RunConvert(const std::vector<std::string>& arguments);
 int RunExplain(const std::vector<std::string>& arguments);
+int RunLanguages(const std::vector<std::string>& arguments);
 int RunPrompt(const std::vector<std::string>& arguments);
 int RunReplace(const std::vector<std::string>& arguments);
 

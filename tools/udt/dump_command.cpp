@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "data_file_reader.h"
+#include "data_folder.h"
 #include "source_format.h"
 #include "tool_io.h"
 #include "utf.h"
@@ -16,7 +17,7 @@ using data_writer::DataFileTest;
 using data_writer::TestOutcome;
 
 const char kHelp[] =
-    "usage: udt dump FILE [--source] [-o OUT]\n"
+    "usage: udt dump FILE [--source] [--no-records] [-o OUT]\n"
     "\n"
     "Validates a character data file and lists what it holds: first the tests\n"
     "the library makes when it loads a file (size, version, check word, and the\n"
@@ -26,7 +27,10 @@ const char kHelp[] =
     "and decoded names. Exits with status 1 when a test fails.\n"
     "\n"
     "  --source           write the file back as source text instead: udt build\n"
-    "                     turns that source into the same bytes again\n"
+    "                     turns that source into the same bytes again. A data file\n"
+    "                     holds no language line; the source gets one from the\n"
+    "                     number in the file's name (ChrNNNNN.udt) and the locale\n"
+    "                     that languages.tsv beside the file gives for it\n"
     "  --no-records       list the tests only\n"
     "  -o, --output OUT   write to OUT instead of standard output\n";
 
@@ -105,10 +109,19 @@ int RunDump(const std::vector<std::string>& arguments) {
                             failed->expected + "; only a sound file can be written back as source");
         }
         const std::string file_name = Utf8OfPath(PathFromUtf8(name).filename());
-        WriteOutput(output, WriteSource(data_writer::SourceOfDataFile(report),
-                                        "Written by udt dump --source from " + file_name +
-                                            "; udt build turns it\n"
-                                            "into the same bytes again."));
+        std::string comment = "Written by udt dump --source from " + file_name +
+                              "; udt build turns it\ninto the same bytes again.";
+        std::string language_line;
+        if (const std::optional<FolderLanguage> language = LanguageOfDataFile(PathFromUtf8(name))) {
+            if (!language->locale.empty()) {
+                language_line = std::to_string(language->number) + " " + language->locale;
+            } else {
+                comment += "\nNo language line: languages.tsv beside the file gives no locale for " +
+                           std::to_string(language->number) + ".";
+            }
+        }
+        WriteOutput(output, WriteSource(data_writer::SourceOfDataFile(report), comment,
+                                        language_line));
         return 0;
     }
     WriteOutput(output, report_text(name, report, !line.has("--no-records")));

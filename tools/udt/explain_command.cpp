@@ -25,7 +25,8 @@ std::string help_text() {
            "flags, and what the library makes of the unit by itself at each punctuation\n"
            "level 0 to 5: 'as is', 'blank', 'marked', 'dropped', or the name it speaks,\n"
            "in quotes. The library itself is asked, under the same character sets as\n"
-           "udt convert uses, so the table shows data authors what their classes do.\n"
+           "udt convert uses (by default every unit is plain, so the level alone\n"
+           "decides), so the table shows data authors what their classes do.\n"
            "Without TEXT, the text is read from -f FILE or standard input.\n"
            "\n" +
            ReadingOptionsHelp() +
@@ -145,8 +146,8 @@ int RunExplain(const std::vector<std::string>& arguments) {
     std::string out = Utf8OfPath(session.data_file()) + ", language " +
                       std::to_string(options.language) + ", conversion mode " +
                       std::to_string(options.mode) + ", read as themselves: " +
-                      (session.plain_from_file() ? "every character with a record of its own"
-                                                 : "the --plain characters") +
+                      (session.plain_is_default() ? "every unit 0x0001..0xFFFF (the default)"
+                                                  : "the --plain characters") +
                       "\n";
     for (const auto& row : rows) {
         std::string text_line;

@@ -1,7 +1,10 @@
 #include "library_session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+
+#include "data_folder.h"
 
 #include "tool_io.h"
 #include "tool_platform.h"
@@ -29,8 +32,29 @@ std::u16string option_text(const CommandLine& line, const std::string& name) {
 std::string table_fault(const std::filesystem::path& file, std::int32_t init_result) {
     const std::string answered = "Init answered " + std::to_string(init_result) + ", table status ";
     std::error_code error;
+    const std::filesystem::path folder = file.parent_path();
+    if (!std::filesystem::is_directory(folder, error)) {
+        return answered + "TableOpenFailed (1): no such folder; give the data folder with --data";
+    }
     if (!std::filesystem::exists(file, error)) {
-        return answered + "TableOpenFailed (1): no such file; give the data folder with --data";
+        const std::vector<FolderLanguage> languages = FolderLanguages(folder);
+        constexpr std::size_t kShown = 8;
+        std::string numbers;
+        if (languages.size() <= kShown) {
+            numbers = LanguageNumberList(languages);
+        } else {
+            for (std::size_t i = 0; i < kShown; ++i) {
+                numbers += std::to_string(languages[i].number) + ", ";
+            }
+            numbers += "and " + std::to_string(languages.size() - kShown) + " more";
+        }
+        if (languages.empty()) {
+            return answered +
+                   "TableOpenFailed (1): no such file, and the folder holds no ChrNNNNN.udt at "
+                   "all; give the data folder with --data";
+        }
+        return answered + "TableOpenFailed (1): no such file; the folder has files for " +
+               numbers + "; 'udt languages --data " + Utf8OfPath(folder) + "' lists them";
     }
     std::string bytes;
     try {
@@ -61,24 +85,39 @@ std::vector<OptionSpec> ReadingOptionSpecs() {
             {"--blank", 0, true},  {"--plain", 0, true},   {"--mode", 0, true}};
 }
 
+std::u16string DefaultPlainChars() {
+    std::u16string units(0xFFFF, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(i + 1);
+    return units;
+}
+
 std::string ReadingOptionsHelp() {
     return "  --data DIR      the data folder (default: the bundled data,\n"
            "                  " +
            Utf8OfPath(BundledDataFolder()) + ")\n" +
            "  --lang N        the language number, a Windows LCID (default 1033); the\n"
-           "                  library loads DIR/ChrNNNNN.udt, Chr00044.udt outside 0..99999\n"
-           "  --level 0..5    the punctuation level (default 0)\n"
-           "  --custom ROW    the row of level 5: twelve digits, one per class 0..11\n"
-           "                  (0 blank, 1 as itself, 2 by name, 3 by second name)\n"
+           "                  library loads DIR/ChrNNNNN.udt, Chr00044.udt outside\n"
+           "                  0..99999; 'udt languages' lists the numbers DIR has\n"
+           "  --level 0..5    the punctuation level (default 0); level 5 is the --custom\n"
+           "                  row, and reads everything as a blank until one is given\n"
+           "  --custom ROW    the row of level 5: twelve UTF-16 units, one per class 0..11;\n"
+           "                  the library reads 0 as a blank, 1 as itself, 2 by name (or\n"
+           "                  marked, for a record without N), and 3 or any other unit by\n"
+           "                  second name; a row of another length it rejects\n"
            "  --numbers 0..2  digits as they stand, one by one, or in pairs (default 0)\n"
            "  --mark CHARS    characters that conversion mode 4 passes through marked\n"
-           "  --blank CHARS   characters read as blanks\n"
-           "  --plain CHARS   characters read as themselves where the level does not name\n"
-           "                  them; default: every character with a record of its own in\n"
-           "                  the data file, so that ordinary text reads as itself\n"
+           "                  (attribute 2) rather than by name; it applies only to\n"
+           "                  records without the flag N, and every record of the\n"
+           "                  bundled data has N, so there it changes nothing\n"
+           "  --blank CHARS   characters read as blanks where their level reads them as\n"
+           "                  themselves\n"
+           "  --plain CHARS   the characters read as themselves where the level does not\n"
+           "                  name them; any other is read by name. Default: every unit\n"
+           "                  0x0001..0xFFFF, so that the level alone decides and level 0\n"
+           "                  reads the text as written\n"
            "  --mode N        the conversion mode (default 0; 4 names every character\n"
            "                  with a name and marks the --mark characters, 5 reads every\n"
-           "                  character by its second name)\n";
+           "                  character by its second name; any other value is 0)\n";
 }
 
 ReadingOptions ReadReadingOptions(const CommandLine& line) {
@@ -93,9 +132,21 @@ ReadingOptions ReadReadingOptions(const CommandLine& line) {
         options.mode = static_cast<std::int32_t>(*n);
     if (line.has("--custom")) {
         options.custom_row = option_text(line, "--custom");
+        // The library counts UTF-16 units, so a character beyond U+FFFF
+        // counts twice.
         if (options.custom_row->size() != 12) {
-            throw UsageError(
-                "--custom takes twelve digits, one per class 0..11, as in 011122222211");
+            throw UsageError("--custom takes twelve units, one per class 0..11, as in "
+                             "011122222211, not " +
+                             std::to_string(options.custom_row->size()) +
+                             "; the library rejects a row of any other length");
+        }
+        for (std::size_t k = 0; k < options.custom_row->size(); ++k) {
+            const char16_t unit = (*options.custom_row)[k];
+            if (unit < u'0' || unit > u'3') {
+                WriteError("udt: warning: --custom: unit " + std::to_string(k + 1) + " (class " +
+                           std::to_string(k) + ") is " + UnitName(unit) +
+                           ", not a digit 0..3; the library reads it as 3, by second name\n");
+            }
         }
     }
     if (line.has("--mark")) options.mark_chars = option_text(line, "--mark");
@@ -121,7 +172,8 @@ std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int
     return folder / name;
 }
 
-LibrarySession::LibrarySession(const ReadingOptions& options) : mode_(options.mode) {
+LibrarySession::LibrarySession(const ReadingOptions& options)
+    : mode_(options.mode), numbers_(options.numbers), level_(options.level) {
     data_file_ = DataFilePath(options.data_folder, options.language);
     const std::int32_t started = Init(units(options.data_folder.u16string()), options.language);
     if (started != 0) {
@@ -138,12 +190,8 @@ LibrarySession::LibrarySession(const ReadingOptions& options) : mode_(options.mo
     if (options.plain_chars) {
         plain_ = *options.plain_chars;
     } else {
-        plain_from_file_ = true;
-        for (const data_writer::ReadRecord& record : report_.records) {
-            // U+0000 would end the string; no text holds it anyway.
-            if (record.code != 0 && record.code <= 0xFFFF)
-                plain_.push_back(static_cast<char16_t>(record.code));
-        }
+        plain_is_default_ = true;
+        plain_ = DefaultPlainChars();
     }
     SetCharacterRanges(units_or_null(options.mark_chars), units_or_null(options.blank_chars),
                        units(plain_));
@@ -158,18 +206,41 @@ LibrarySession::~LibrarySession() {
 
 void LibrarySession::SetLevel(std::int32_t level) {
     SetPunctuation(level);
+    level_ = level;
 }
 
 std::vector<UdtItem> LibrarySession::Convert(const std::u16string& text) {
+    std::vector<UdtItem> items;
+    Convert(text, items);
+    return items;
+}
+
+std::int32_t LibrarySession::Count(const std::u16string& text) {
+    const auto start = std::chrono::steady_clock::now();
     const std::int32_t count = CreateUDTString(units(text), nullptr, mode_);
-    std::vector<UdtItem> items(static_cast<std::size_t>(count) + 1, UdtItem{0, 0, 0});
+    library_seconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return count;
+}
+
+void LibrarySession::Convert(const std::u16string& text, std::vector<UdtItem>& items) {
+    Fill(text, Count(text), items);
+}
+
+void LibrarySession::Fill(const std::u16string& text, std::int32_t count,
+                          std::vector<UdtItem>& items) {
+    // Cleared, since the library leaves the attribute of most items as the
+    // array held it.
+    items.assign(static_cast<std::size_t>(count) + 1, UdtItem{0, 0, 0});
+    const auto start = std::chrono::steady_clock::now();
     const std::int32_t filled = CreateUDTString(units(text), items.data(), mode_);
+    library_seconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (filled != count) {
         throw ToolError("the library counted " + std::to_string(count) + " items but produced " +
                         std::to_string(filled));
     }
     items.resize(static_cast<std::size_t>(filled));
-    return items;
 }
 
 }  // namespace nrv::udt_tool

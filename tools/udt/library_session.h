@@ -24,8 +24,12 @@ struct ReadingOptions {
     std::optional<std::u16string> custom_row;
     std::optional<std::u16string> mark_chars;
     std::optional<std::u16string> blank_chars;
-    std::optional<std::u16string> plain_chars;  // none: the file's own characters
+    std::optional<std::u16string> plain_chars;  // none: every unit, DefaultPlainChars()
 };
+
+// The plain set a host passes to let the levels alone decide: every unit
+// from 0x0001 to 0xFFFF, surrogates included.
+std::u16string DefaultPlainChars();
 
 // The options that convert and explain share, for their help texts and
 // for reading them.
@@ -53,20 +57,33 @@ public:
     void SetLevel(std::int32_t level);
     // Counts, then converts into an array of count + 1 cleared items.
     std::vector<UdtItem> Convert(const std::u16string& text);
+    // The same into items, whose storage is kept from call to call.
+    void Convert(const std::u16string& text, std::vector<UdtItem>& items);
+    // The count alone, and the conversion of a text already counted.
+    std::int32_t Count(const std::u16string& text);
+    void Fill(const std::u16string& text, std::int32_t count, std::vector<UdtItem>& items);
+
+    // The time spent in the library's conversions so far, in seconds.
+    double library_seconds() const { return library_seconds_; }
 
     const std::filesystem::path& data_file() const { return data_file_; }
     const data_writer::DataFileReport& report() const { return report_; }
-    // The character sets in force, and whether plain came from the file.
+    // The character sets in force, and whether plain is the default set.
     const std::u16string& plain_chars() const { return plain_; }
-    bool plain_from_file() const { return plain_from_file_; }
+    bool plain_is_default() const { return plain_is_default_; }
     std::int32_t mode() const { return mode_; }
+    std::int32_t numbers() const { return numbers_; }
+    std::int32_t level() const { return level_; }
 
 private:
     std::filesystem::path data_file_;
     data_writer::DataFileReport report_;
     std::u16string plain_;
-    bool plain_from_file_ = false;
+    bool plain_is_default_ = false;
     std::int32_t mode_ = 0;
+    std::int32_t numbers_ = 0;
+    std::int32_t level_ = 0;
+    double library_seconds_ = 0;
 };
 
 }  // namespace nrv::udt_tool

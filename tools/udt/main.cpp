@@ -17,12 +17,13 @@ namespace {
 const char kUsage[] =
     "usage: udt COMMAND [options] [arguments]\n"
     "\n"
-    "  convert  convert text the way a host does, through the library\n"
-    "  build    compile a data-file source into a data file\n"
-    "  dump     validate a data file and list its records, or write it back as source\n"
-    "  explain  show, unit by unit, the record found and what each level makes of it\n"
-    "  prompt   show or write the capital prompt of a language (udtNNNNN.ini)\n"
-    "  replace  show or write the replacement pairs (udt_replace.ini)\n"
+    "  convert    convert text the way a host does, through the library\n"
+    "  build      compile a data-file source into a data file\n"
+    "  dump       validate a data file and list its records, or write it back as source\n"
+    "  explain    show, unit by unit, the record found and what each level makes of it\n"
+    "  languages  list the languages of a data folder, with the numbers for --lang\n"
+    "  prompt     show or write the capital prompt of a language (udtNNNNN.ini)\n"
+    "  replace    show or write the replacement pairs (udt_replace.ini)\n"
     "\n"
     "'udt COMMAND --help' describes a command; 'udt --version' gives the version.\n"
     "Exit status: 0 success, 1 failure, 2 a fault in the command line.\n";
@@ -47,10 +48,12 @@ int run(const std::vector<std::string>& arguments) {
     if (command == "build") return RunBuild(rest);
     if (command == "dump") return RunDump(rest);
     if (command == "explain") return RunExplain(rest);
+    if (command == "languages") return RunLanguages(rest);
     if (command == "prompt") return RunPrompt(rest);
     if (command == "replace") return RunReplace(rest);
     throw UsageError("unknown command '" + command +
-                     "'; the commands are convert, build, dump, explain, prompt and replace");
+                     "'; the commands are convert, build, dump, explain, languages, prompt and "
+                     "replace; see 'udt --help'");
 }
 
 }  // namespace

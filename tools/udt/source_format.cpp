@@ -256,6 +256,13 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
                                          std::to_string(data_writer::kLongestName) + " fit");
         }
     }
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        if (!names[n].empty()) continue;
+        state.warning(line, std::string(n == 0 ? "the first name" : "the second name") +
+                                " is empty: where the library reads " + UnitName(*code) +
+                                (n == 0 ? " by name" : " by its second name (mode 5)") +
+                                ", it speaks only blanks, and the character is lost");
+    }
     const auto [previous, inserted] = state.code_lines.emplace(*code, line);
     if (!inserted) {
         return state.fault(line, UnitName(*code) + " given twice (first on line " +
@@ -311,6 +318,32 @@ std::string QuotedName(const std::u16string& name) {
 bool ParsedSource::ok() const {
     return std::none_of(faults.begin(), faults.end(),
                         [](const SourceFault& f) { return !f.warning; });
+}
+
+std::optional<SourceFault> MissingPseudoCodes(const data_writer::DataFileSource& source) {
+    static constexpr struct {
+        std::uint32_t code;
+        const char* group;
+    } kPseudoCodes[] = {{0x10000, "every other character"},
+                        {0x1001B, "CJK ideographs"},
+                        {0x1001C, "Hangul syllables"},
+                        {0x1001D, "surrogates, the halves of characters beyond U+FFFF"},
+                        {0x1001E, "private use characters"}};
+    if (source.records.empty()) return std::nullopt;
+    std::string missing;
+    for (const auto& pseudo : kPseudoCodes) {
+        const bool found = std::any_of(source.records.begin(), source.records.end(),
+                                       [&](const DataFileRecord& r) { return r.code == pseudo.code; });
+        if (found) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + UnitName(pseudo.code) + " (" +
+                   pseudo.group + ")";
+    }
+    if (missing.empty()) return std::nullopt;
+    return SourceFault{0,
+                       "no record for the pseudo-codes " + missing +
+                           ": the library drops from the text every character of those groups "
+                           "that has no record of its own",
+                       true};
 }
 
 ParsedSource ParseSource(std::string_view text) {
@@ -372,7 +405,7 @@ std::string FlagsField(std::uint8_t flags) {
 }
 
 std::string WriteSource(const data_writer::DataFileSource& source,
-                        const std::string& header_comment) {
+                        const std::string& header_comment, const std::string& language_line) {
     std::string out;
     std::string_view comment = header_comment;
     while (!comment.empty()) {
@@ -383,6 +416,7 @@ std::string WriteSource(const data_writer::DataFileSource& source,
         comment.remove_prefix(end == std::string_view::npos ? comment.size() : end + 1);
     }
     out += "version " + std::to_string(source.version) + "\n";
+    if (!language_line.empty()) out += "language " + language_line + "\n";
     std::vector<const DataFileRecord*> records;
     for (const DataFileRecord& record : source.records) records.push_back(&record);
     std::stable_sort(

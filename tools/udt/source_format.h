@@ -25,7 +25,7 @@
 namespace nrv::udt_tool {
 
 struct SourceFault {
-    std::size_t line = 0;  // 1-based
+    std::size_t line = 0;  // 1-based; 0 for a fault of the whole source
     std::string message;
     bool warning = false;  // warnings do not stop the build
 };
@@ -39,14 +39,21 @@ struct ParsedSource {
     bool ok() const;  // no faults other than warnings
 };
 
+// Faults line by line.
 ParsedSource ParseSource(std::string_view text);
+
+// A warning for a source that lacks some of the pseudo-codes' records; none
+// when it has them all, or no records at all.
+std::optional<SourceFault> MissingPseudoCodes(const data_writer::DataFileSource& source);
 
 // Writes source so that ParseSource gives it back record for record (in
 // ascending order of code): a name equal to the first is left out, and
 // units that would not show or not survive UTF-8 are written as \uXXXX.
-// header_comment, when not empty, goes first as '#' lines.
+// header_comment, when not empty, goes first as '#' lines; language_line,
+// when not empty, is the number and tag of a `language` line.
 std::string WriteSource(const data_writer::DataFileSource& source,
-                        const std::string& header_comment = {});
+                        const std::string& header_comment = {},
+                        const std::string& language_line = {});
 
 // A name as the source writes it: in double quotes, with escapes.
 std::string QuotedName(const std::u16string& name);

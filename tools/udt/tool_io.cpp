@@ -42,7 +42,10 @@ void WriteOut(std::string_view text) {
 }
 
 void WriteError(std::string_view text) {
+    // Flushed at once: a Windows C runtime buffers a redirected stderr, and
+    // a filter's report must come out beside the line it is about.
     std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void WriteOutput(const std::string& name, const std::string& text) {

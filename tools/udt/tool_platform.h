@@ -1,6 +1,7 @@
 // What the tool needs of the platform beyond the standard library.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,5 +29,9 @@ std::filesystem::path LoadedLibraryPath();
 // either the old one or the whole new one.  An existing file keeps its
 // permissions.  Throws ToolError naming the file and the reason.
 void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Reads what standard input has ready, waiting only when it has nothing:
+// the number of bytes read, 0 at its end, -1 when it cannot be read.
+long ReadStandardInputSome(char* buffer, std::size_t size);
 
 }  // namespace nrv::udt_tool

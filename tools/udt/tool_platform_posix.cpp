@@ -79,4 +79,11 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     }
 }
 
+long ReadStandardInputSome(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, size);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
 }  // namespace nrv::udt_tool

@@ -94,4 +94,10 @@ void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     }
 }
 
+long ReadStandardInputSome(char* buffer, std::size_t size) {
+    // _read returns what a pipe holds, and 0 when its writer has closed it.
+    const unsigned chunk = size > 0x10000000 ? 0x10000000u : static_cast<unsigned>(size);
+    return _read(_fileno(stdin), buffer, chunk);
+}
+
 }  // namespace nrv::udt_tool

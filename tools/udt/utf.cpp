@@ -4,47 +4,82 @@
 
 namespace nrv::udt_tool {
 
-std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at) {
-    std::u16string out;
-    out.reserve(bytes.size());
+bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at) {
+    const std::size_t size = bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // No UTF-8 sequence gives more units than it has bytes, so the units
+    // are written into room made once and the rest is cut off at the end.
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char16_t* const first = out.data() + at;
+    char16_t* to = first;
     std::size_t i = 0;
-    auto fail = [&]() -> std::optional<std::u16string> {
-        if (bad_at != nullptr) *bad_at = i;
-        return std::nullopt;
-    };
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
+    bool good = true;
+    while (i < size) {
+        const unsigned lead = data[i];
+        if (lead < 0x80) {
+            *to++ = static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
         std::size_t length;
         std::uint32_t code;
         std::uint32_t lowest;
-        if (lead < 0x80) {
-            out.push_back(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
+        if ((lead & 0xE0) == 0xC0) {
             length = 2, code = lead & 0x1Fu, lowest = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
             length = 3, code = lead & 0x0Fu, lowest = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, code = lead & 0x07u, lowest = 0x10000;
         } else {
-            return fail();
+            good = false;
+            break;
         }
-        if (i + length > bytes.size()) return fail();
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return fail();
+        if (i + length > size) {
+            good = false;
+            break;
+        }
+        std::size_t k = 1;
+        for (; k < length; ++k) {
+            const unsigned next = data[i + k];
+            if ((next & 0xC0) != 0x80) break;
             code = (code << 6) | (next & 0x3Fu);
         }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return fail();
+        if (k < length || code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            good = false;
+            break;
+        }
         if (code >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            *to++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(code));
+            *to++ = static_cast<char16_t>(code);
         }
         i += length;
     }
+    out.resize(at + static_cast<std::size_t>(to - first));
+    if (!good && bad_at != nullptr) *bad_at = i;
+    return good;
+}
+
+std::size_t IncompleteUtf8Tail(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) continue;
+        const std::size_t length = (byte & 0xE0) == 0xC0   ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    if (!AppendUtf8AsUtf16(bytes, out, bad_at)) return std::nullopt;
     return out;
 }
 
@@ -69,6 +104,11 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
 std::string Utf16ToUtf8(std::u16string_view units) {
     std::string out;
     out.reserve(units.size());
+    AppendUtf16AsUtf8(out, units);
+    return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
@@ -81,7 +121,6 @@ std::string Utf16ToUtf8(std::u16string_view units) {
         }
         AppendUtf8(out, c);
     }
-    return out;
 }
 
 std::size_t CodePointCount(std::string_view text) {

@@ -14,9 +14,17 @@ namespace nrv::udt_tool {
 // encoded surrogates; *bad_at then holds the offset of the first bad byte.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* bad_at = nullptr);
 
+// The same, appended to out; on a fault out holds the units before it.
+bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at = nullptr);
+
+// The number of bytes at the end of bytes that begin a UTF-8 sequence
+// without finishing it (0..3): what a reader keeps for its next block.
+std::size_t IncompleteUtf8Tail(std::string_view bytes);
+
 // UTF-16 to UTF-8; a surrogate without its partner becomes U+FFFD, since
 // UTF-8 has no form for it.
 std::string Utf16ToUtf8(std::u16string_view units);
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view units);
 
 // Appends one code point (at most U+10FFFF, no surrogate) as UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t code_point);
