@@ -31,8 +31,13 @@
 #if defined(_WIN32)
 typedef wchar_t UdtChar;
 #define NRV_UDT_CALL __cdecl
+/* The library's own sources export the functions; a program linked to a
+ * static copy of the library defines NRV_UDT_STATIC; every other host
+ * imports them from NRV_UDT.dll. */
 #if defined(NRV_UDT_BUILDING)
 #define NRV_UDT_API __declspec(dllexport)
+#elif defined(NRV_UDT_STATIC)
+#define NRV_UDT_API
 #else
 #define NRV_UDT_API __declspec(dllimport)
 #endif
@@ -62,6 +67,15 @@ typedef struct UdtItem {
     uint16_t reserved;
     int32_t attribute;
 } UdtItem;
+
+/* The attribute of a marked item; every other item the library writes has
+ * attribute 0. */
+#define NRV_UDT_ATTRIBUTE_MARKED 2
+
+/* What Init returns. */
+#define NRV_UDT_INIT_STARTED 0         /* started: the language's data file is loaded */
+#define NRV_UDT_INIT_FAILED 3          /* not started: the data file is missing or not valid */
+#define NRV_UDT_INIT_ALREADY_STARTED 4 /* already started: counted, arguments ignored */
 
 #if defined(__cplusplus)
 static_assert(sizeof(UdtItem) == 8, "UdtItem must be 8 bytes");

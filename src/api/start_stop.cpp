@@ -1,6 +1,5 @@
 #include "api/start_stop.h"
 
-#include "platform/allocator.h"
 #include "api/format_string.h"
 #include "api/library_state.h"
 #include "config/escapes.h"
@@ -8,6 +7,8 @@
 #include "config/replace_file.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
+#include "nrv_udt.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "udt/table_set.h"
 
@@ -84,25 +85,25 @@ std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
     LibraryState& s = library_state;
     if (s.table_set != nullptr) {
         ++s.reference_count;
-        return 4;
+        return NRV_UDT_INIT_ALREADY_STARTED;
     }
 
     read_configuration(language);
 
     s.table_set = CreateTableSet(data_folder, ClassifyChar);
-    if (s.table_set == nullptr) return 3;
+    if (s.table_set == nullptr) return NRV_UDT_INIT_FAILED;
     LoadLanguage(*s.table_set, language);
     if (s.table_set->current == nullptr || s.table_set->current->status != TableReady) {
         // A set whose table never works is not kept: the library stays
         // stopped, so that a later Init tries again.
         DestroyTableSet(s.table_set);
         s.table_set = nullptr;
-        return 3;
+        return NRV_UDT_INIT_FAILED;
     }
 
     BuildActionMatrix();
     ++s.reference_count;
-    return 0;
+    return NRV_UDT_INIT_STARTED;
 }
 
 void StopLibrary() {

@@ -149,7 +149,7 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
         at.full = true;
         return at;
     }
-    if constexpr (kFill) items[at.count].attribute = plan.step == Step::Marked ? 2 : 0;
+    if constexpr (kFill) items[at.count].attribute = plan.step == Step::Marked ? NRV_UDT_ATTRIBUTE_MARKED : 0;
     switch (plan.step) {
         case Step::Marked:
             write(unit);

@@ -10,37 +10,13 @@
 
 #include "support/fixture_data.h"
 #include "support/host_library.h"
+#include "support/printing.h"
 #include "support/temp_folder.h"
 
 namespace nrv::test {
 
 inline constexpr std::uint8_t C = 0x01;  // CapitalFlag
 inline constexpr std::uint8_t N = 0x04;  // NameFlag
-
-// Items as text: each unit, with a marked unit shown as [u].
-inline std::u16string show(const std::vector<UdtItem>& items) {
-    std::u16string s;
-    for (const UdtItem& item : items) {
-        if (item.attribute == 2) s += u'[';
-        s.push_back(static_cast<char16_t>(item.unit));
-        if (item.attribute == 2) s += u']';
-    }
-    return s;
-}
-
-inline std::string utf8(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char buffer[12];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(c));
-            out += buffer;
-        }
-    }
-    return out;
-}
 
 class StartedLibrary : public ::testing::Test {
 protected:
@@ -56,7 +32,7 @@ protected:
 
     HostLibrary& lib() { return *lib_; }
     std::u16string convert(const std::u16string& text, int32_t mode = 0) {
-        return show(lib_->convert(text, mode));
+        return as_text(lib_->convert(text, mode));
     }
 
     TempFolder module_;

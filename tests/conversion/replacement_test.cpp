@@ -51,7 +51,7 @@ TEST_F(Replacement, Cases) {
         ASSERT_EQ(lib.init(data_.path(), 1033), 0) << c.description;
         ASSERT_EQ(lib.SetPunctuation(1), 0);
         lib.SetCharacterRanges(nullptr, nullptr, udt(u"xy1"));
-        EXPECT_EQ(utf8(show(lib.convert(c.text, c.mode))), utf8(c.expected)) << c.description;
+        EXPECT_EQ(escaped(as_text(lib.convert(c.text, c.mode))), escaped(c.expected)) << c.description;
         lib.Close();
     }
 }

@@ -36,21 +36,21 @@ TEST_F(Resolution, RangeBoundsAreInclusiveAndOwnRecordsWin) {
     for (const RangeCase& c : kRangeCases) {
         std::u16string expected(1, u' ');
         expected.append(c.name).push_back(u' ');
-        EXPECT_EQ(utf8(convert(std::u16string(1, c.unit))), utf8(expected))
+        EXPECT_EQ(escaped(convert(std::u16string(1, c.unit))), escaped(expected))
             << "unit " << std::hex << static_cast<unsigned>(c.unit);
     }
 }
 
 TEST_F(Resolution, EachUnitOfASurrogatePairResolvesByItself) {
     start(kFallbackTable);
-    EXPECT_EQ(utf8(convert(u"\U0001F600")), utf8(u" surrogate  surrogate "));
+    EXPECT_EQ(escaped(convert(u"\U0001F600")), escaped(u" surrogate  surrogate "));
 }
 
 TEST_F(Resolution, FallbackIsLookedUpAfreshForEveryUnit) {
     start(kFallbackTable);
     // The same unit twice takes the '_' rule both times; an own record
     // between them keeps its '_'.
-    EXPECT_EQ(utf8(convert(u"\uE000A\uE000")), utf8(u" private use  own_a  private use "));
+    EXPECT_EQ(escaped(convert(u"\uE000A\uE000")), escaped(u" private use  own_a  private use "));
 }
 
 TEST_F(Resolution, OnlyNamingActionsDecodeANameAndTheUnitIsWritten) {
@@ -58,14 +58,14 @@ TEST_F(Resolution, OnlyNamingActionsDecodeANameAndTheUnitIsWritten) {
     // Known and plain: the pseudo-code record's class cell reads the unit
     // itself, which is written as the unit, never as the pseudo-code.
     lib().SetCharacterRanges(nullptr, nullptr, udt(u"\u3400"));
-    EXPECT_EQ(utf8(convert(u"\u3400")), utf8(u"\u3400"));
+    EXPECT_EQ(escaped(convert(u"\u3400")), escaped(u"\u3400"));
     lib().SetCharacterRanges(nullptr, udt(u"\u3400"), udt(u"A"));
-    EXPECT_EQ(utf8(convert(u"A\u3400\u3400A")), "A  A") << "read as a blank";
+    EXPECT_EQ(escaped(convert(u"A\u3400\u3400A")), "A  A") << "read as a blank";
 }
 
 TEST_F(Resolution, WithoutTheDefaultRecordOtherUnitsAreDropped) {
     start({{0x0041, N, 2, u"a", u""}, {0x1001B, N, 2, u"ideograph", u""}});
-    EXPECT_EQ(utf8(convert(u"B\u3400A\u0020")), utf8(u" ideograph  a "));
+    EXPECT_EQ(escaped(convert(u"B\u3400A\u0020")), escaped(u" ideograph  a "));
 }
 
 }  // namespace

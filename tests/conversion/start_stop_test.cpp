@@ -25,15 +25,15 @@ TEST_F(StartStop, ReferenceCounting) {
     EXPECT_EQ(lib.init(data_.path(), 1033), 0);
     EXPECT_EQ(lib.init(data_.path(), 7), 4) << "a second Init only counts";
     EXPECT_EQ(lib.init(fs::path(u"nowhere"), -5), 4);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ex ") << "the first language stays";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "the first language stays";
     lib.Close();
     lib.Close();
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ex ") << "still one reference";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "still one reference";
     lib.Close();
     EXPECT_TRUE(lib.convert(u"x").empty()) << "stopped: no table";
     lib.Close();  // surplus: harmless
     EXPECT_EQ(lib.init(data_.path(), 7), 0);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " seven ");
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " seven ");
     lib.Close();
 }
 
@@ -67,7 +67,7 @@ TEST_F(StartStop, PromptFromTheModuleFolderIsUsed) {
     write_file(data_ / "udt01033.ini", "[prompts]\r\nCAPITAL=\"Wrong\"\r\n");
     HostLibrary lib(module_.path());
     ASSERT_EQ(lib.init(data_.path(), 1033), 0);
-    EXPECT_EQ(utf8(show(lib.convert(u"X"))), " Upper ex ") << "the prompt, then one blank";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"X"))), " Upper ex ") << "the prompt, then one blank";
     lib.Close();
 }
 
@@ -83,7 +83,7 @@ TEST_F(StartStop, MissingDataFileFailsAfterReadingTheConfiguration) {
     write_data_file(data_.path(), 1033, kTable);
     EXPECT_EQ(lib.init(data_.path(), 1033), 0);
     lib.SetCharacterRanges(nullptr, nullptr, udt(u"x"));
-    EXPECT_EQ(utf8(show(lib.convert(u"a"))), "x") << "the replacement pair is read again";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"a"))), "x") << "the replacement pair is read again";
     lib.Close();
 }
 
@@ -102,17 +102,17 @@ TEST_F(StartStop, RestartKeepsLevelsDropsSetsAndResetsTheCustomRow) {
     ASSERT_EQ(lib.SetNumbers(2), 0);
     ASSERT_EQ(lib.SetCustomPunctuation(udt(u"000000000000")), 0);
     lib.SetCharacterRanges(nullptr, nullptr, udt(u"x"));
-    ASSERT_EQ(utf8(show(lib.convert(u"x"))), " ") << "the custom row reads x as a blank";
+    ASSERT_EQ(escaped(as_text(lib.convert(u"x"))), " ") << "the custom row reads x as a blank";
     ASSERT_EQ(lib.SetCustomPunctuation(udt(u"011111111111")), 0);
-    ASSERT_EQ(utf8(show(lib.convert(u"x"))), "x");
+    ASSERT_EQ(escaped(as_text(lib.convert(u"x"))), "x");
     lib.Close();
 
     ASSERT_EQ(lib.init(data_.path(), 1033), 0);
     EXPECT_EQ(lib.GetPunctuation(), 5);
     EXPECT_EQ(lib.GetNumbers(), 2);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ") << "row 5 is built-in again";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ") << "row 5 is built-in again";
     ASSERT_EQ(lib.SetCustomPunctuation(udt(u"011111111111")), 0);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ex ") << "the character sets are gone";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "the character sets are gone";
     lib.Close();
 }
 

@@ -76,14 +76,14 @@ TEST_F(BuilderRules, WorkedExamples) {
     lib().SetCharacterRanges(nullptr, nullptr, udt(u"xy12345"));
     for (const BuilderCase& c : kBuilderCases) {
         ASSERT_EQ(lib().SetNumbers(c.numbers_mode), 0);
-        EXPECT_EQ(utf8(convert(c.text)), utf8(c.expected)) << c.description;
+        EXPECT_EQ(escaped(convert(c.text)), escaped(c.expected)) << c.description;
     }
 }
 
 TEST_F(BuilderRules, TheFirstNulEndsTheText) {
     start(kExamples);
     lib().SetCharacterRanges(nullptr, nullptr, udt(u"xy"));
-    EXPECT_EQ(utf8(convert(std::u16string(u"x\0y", 3))), "x");
+    EXPECT_EQ(escaped(convert(std::u16string(u"x\0y", 3))), "x");
 }
 
 TEST_F(BuilderRules, EmptyPromptAndEmptyName) {
@@ -91,15 +91,15 @@ TEST_F(BuilderRules, EmptyPromptAndEmptyName) {
     start({{u'%', C | N, 8, u"mq", u""}, {u'+', N, 8, u"", u""}, {u'x', N, 2, u"ex", u""}});
     ASSERT_EQ(lib().SetPunctuation(1), 0);
     lib().SetCharacterRanges(nullptr, nullptr, udt(u"x"));
-    EXPECT_EQ(utf8(convert(u"%")), utf8(u"  mq ")) << "blank, no prompt, its blank, the name";
+    EXPECT_EQ(escaped(convert(u"%")), escaped(u"  mq ")) << "blank, no prompt, its blank, the name";
     // An empty name writes its leading blank only, and counts as a break.
-    EXPECT_EQ(utf8(convert(u"+x")), utf8(u"  x"));
-    EXPECT_EQ(utf8(convert(u"+ +")), utf8(u"  ")) << "a name is always preceded by a blank";
+    EXPECT_EQ(escaped(convert(u"+x")), escaped(u"  x"));
+    EXPECT_EQ(escaped(convert(u"+ +")), escaped(u"  ")) << "a name is always preceded by a blank";
 }
 
 TEST_F(BuilderRules, ConversionModeFiveReadsSecondNames) {
     start({{u' ', N, 0, u"space", u"blank"}, {u'x', N, 2, u"ex", u"letter ex"}});
-    EXPECT_EQ(utf8(convert(u"x x", 5)), utf8(u" letter ex  blank  letter ex "));
+    EXPECT_EQ(escaped(convert(u"x x", 5)), escaped(u" letter ex  blank  letter ex "));
 }
 
 // Every item of the output array starts as this sentinel, so that the test
@@ -159,7 +159,7 @@ TEST_F(BuilderRules, EmptyTextTouchesNoItemAndStillSetsTheMode) {
     EXPECT_EQ(lib().CreateUDTString(udt(u""), &item, 5), 0);
     EXPECT_EQ(std::memcmp(&item, &kSentinel, sizeof item), 0);
     // The mode set by the empty call holds for nothing else: each call sets its own.
-    EXPECT_EQ(utf8(convert(u"x", 0)), utf8(u" ex "));
+    EXPECT_EQ(escaped(convert(u"x", 0)), escaped(u" ex "));
 }
 
 }  // namespace

@@ -53,25 +53,25 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
 
     HostLibrary lib(module.path());
     ASSERT_EQ(lib.init(data.path(), 1033), 0);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " ex ") << "before any change";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "before any change";
 
     std::error_code error;
     fs::resize_file(file, 0, error);
 #if !defined(_WIN32)
     ASSERT_FALSE(error) << "cannot truncate " << file << ": " << error.message();
 #endif
-    EXPECT_EQ(utf8(show(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after truncation";
+    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after truncation";
 
     const bool rewritten = overwrite_in_place(file, read_file(staging / "Chr01033.udt"));
 #if !defined(_WIN32)
     ASSERT_TRUE(rewritten) << "cannot rewrite " << file;
 #endif
-    EXPECT_EQ(utf8(show(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after rewriting";
+    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after rewriting";
     lib.Close();
 
     if (rewritten) {
         ASSERT_EQ(lib.init(data.path(), 1033), 0);
-        EXPECT_EQ(utf8(show(lib.convert(u"x,"))), " iks  virgule ") << "a new start reads the file anew";
+        EXPECT_EQ(escaped(as_text(lib.convert(u"x,"))), " iks  virgule ") << "a new start reads the file anew";
         lib.Close();
     }
 }
@@ -143,7 +143,7 @@ TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
         EXPECT_FALSE(late) << "Init waited on the FIFO for more than "
                            << std::chrono::seconds(kTimeLimit).count() << " s";
         EXPECT_EQ(started, c.started);
-        EXPECT_EQ(utf8(show(lib.convert(u"Xx"))), c.converted);
+        EXPECT_EQ(escaped(as_text(lib.convert(u"Xx"))), c.converted);
         lib.Close();
         EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is left as it was";
     }
@@ -181,7 +181,7 @@ TEST(RelativeLoadPath, ModuleFolderIsFixedWhenTheLibraryIsLoaded) {
     fs::current_path(elsewhere.path());
 
     ASSERT_EQ(lib.init(data.path(), 1033), 0);
-    EXPECT_EQ(utf8(show(lib.convert(u"x"))), " comma ") << "the replacement file was read";
+    EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " comma ") << "the replacement file was read";
     lib.Close();
     EXPECT_TRUE(fs::exists(root / "lib" / "udt01033.ini")) << "the prompt file is beside the library";
     EXPECT_FALSE(fs::exists(elsewhere / "lib" / "udt01033.ini"));

@@ -23,6 +23,7 @@
 #include "fixture_table.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
+#include "support/printing.h"
 #include "support/temp_folder.h"
 
 namespace nrv::test {
@@ -40,38 +41,14 @@ std::u16string text_of(const char16_t* s) {
     return s != nullptr ? std::u16string(s) : u"<none>";
 }
 
-// Items as text, a marked unit in brackets.
-std::u16string shown(const std::vector<UdtItem>& items, std::int32_t count) {
-    std::u16string s;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (items[i].attribute == 2) s += u'[';
-        s.push_back(static_cast<char16_t>(items[i].unit));
-        if (items[i].attribute == 2) s += u']';
-    }
-    return s;
-}
-
 // A conversion of text, counted first when count is negative.
 std::u16string convert(const std::u16string& text, std::int32_t count = -1) {
     if (count < 0) count = BuildText(text.c_str(), nullptr, 0);
     std::vector<UdtItem> items(static_cast<std::size_t>(count) + 1);
     const std::int32_t filled = BuildText(text.c_str(), items.data(), 0);
-    return shown(items, filled);
+    return as_text(items.data(), static_cast<std::size_t>(filled));
 }
 
-std::string utf8(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) {
-        if (c >= 0x20 && c < 0x7F) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char hex[12];
-            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-            out += hex;
-        }
-    }
-    return out;
-}
 
 // What an operation left behind, as far as its checks need it.
 struct Outcome {
@@ -84,10 +61,10 @@ struct Outcome {
 
     bool operator==(const Outcome&) const = default;
     std::string describe() const {
-        return "result " + std::to_string(result) + ", prompt '" + utf8(prompt) + "', replace '" +
-               utf8(replace) + "', substitute '" + utf8(substitute) + "', sets '" + utf8(mark) +
-               "' '" + utf8(blank) + "' '" + utf8(plain) + "' '" + utf8(known) + "', output '" +
-               utf8(output) + "'";
+        return "result " + std::to_string(result) + ", prompt '" + escaped(prompt) + "', replace '" +
+               escaped(replace) + "', substitute '" + escaped(substitute) + "', sets '" + escaped(mark) +
+               "' '" + escaped(blank) + "' '" + escaped(plain) + "' '" + escaped(known) + "', output '" +
+               escaped(output) + "'";
     }
 };
 
@@ -229,7 +206,7 @@ void sets_acceptable(const Operation&, const Outcome& normal, const Outcome& got
     EXPECT_EQ(got.result, 0);
     for (auto [held, asked] : {std::pair{got.mark, normal.mark}, std::pair{got.blank, normal.blank},
                                std::pair{got.plain, normal.plain}}) {
-        EXPECT_TRUE(held == asked || held == u"<none>") << utf8(held);
+        EXPECT_TRUE(held == asked || held == u"<none>") << escaped(held);
     }
     std::u16string joined;
     for (const std::u16string* part : {&got.plain, &got.mark, &got.blank}) {
@@ -280,7 +257,7 @@ void conversion_acceptable(const Operation&, const Outcome& normal, const Outcom
         if (hit || (dropping && persistent && per_unit[i] > 0)) continue;
         kept.push_back(kProbe[i]);
     }
-    EXPECT_EQ(got.output, convert(kept)) << "the probe without its dropped units: " << utf8(kept);
+    EXPECT_EQ(got.output, convert(kept)) << "the probe without its dropped units: " << escaped(kept);
 }
 
 // ---- the walk -------------------------------------------------------------------------
@@ -306,7 +283,7 @@ std::vector<Operation> operations() {
              std::vector<UdtItem> items(kProbe.size() * 64);
              Outcome o;
              o.result = BuildText(kProbe.c_str(), items.data(), 0);
-             o.output = shown(items, o.result);
+             o.output = as_text(items.data(), static_cast<std::size_t>(o.result));
              return o;
          },
          [](Outcome&) {}, conversion_acceptable},

@@ -93,10 +93,10 @@ TEST(DataFileWriter, NamesRoundTripThroughTheReader) {
     BufferTable loaded(WriteDataFile(source));
     ASSERT_EQ(loaded.table().status, TableReady);
     for (const DataFileRecord& record : source.records) {
-        SCOPED_TRACE(printable(record.first_name));
-        EXPECT_EQ(printable(first_name_of(loaded.table(), record.code)), printable(record.first_name));
-        EXPECT_EQ(printable(second_name_of(loaded.table(), record.code)),
-                  printable(record.second_name));
+        SCOPED_TRACE(escaped(record.first_name));
+        EXPECT_EQ(escaped(first_name_of(loaded.table(), record.code)), escaped(record.first_name));
+        EXPECT_EQ(escaped(second_name_of(loaded.table(), record.code)),
+                  escaped(record.second_name));
     }
 }
 
@@ -156,8 +156,8 @@ TEST(DataFileWriter, UsesTheDictionaryOnlyWhereItSaves) {
 
         BufferTable loaded(file);
         for (const DataFileRecord& record : source.records) {
-            EXPECT_EQ(printable(first_name_of(loaded.table(), record.code)),
-                      printable(record.first_name));
+            EXPECT_EQ(escaped(first_name_of(loaded.table(), record.code)),
+                      escaped(record.first_name));
         }
     }
 }

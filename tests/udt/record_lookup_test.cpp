@@ -116,7 +116,7 @@ TEST(DecodeName, ExpandsEachFormOfEntry) {
         SCOPED_TRACE(c.description);
         const std::uint32_t offset = name_offset(t, c.code, c.which);
         EXPECT_EQ(get_u16(file, layout_of(file).name_pool + 2 * std::size_t{offset}), c.head);
-        EXPECT_EQ(printable(decode(t, offset)), printable(c.expected));
+        EXPECT_EQ(escaped(decode(t, offset)), escaped(c.expected));
     }
 }
 
@@ -196,7 +196,7 @@ TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
         fix_check_word(file);
         BufferTable loaded(file);
         ASSERT_EQ(loaded.table().status, TableReady);
-        EXPECT_EQ(printable(first_name_of(loaded.table(), c.code)), printable(c.expected));
+        EXPECT_EQ(escaped(first_name_of(loaded.table(), c.code)), escaped(c.expected));
     }
 }
 

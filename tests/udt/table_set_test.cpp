@@ -56,14 +56,14 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
     const std::u16string trailing = plain + platform::kPathSeparator;
     for (const std::u16string& folder : {plain, trailing}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "language " << c.language << " in " << printable(folder));
+            SCOPED_TRACE(testing::Message() << "language " << c.language << " in " << escaped(folder));
             SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
             ASSERT_NE(set, nullptr);
             LoadLanguage(*set, c.language);
             ASSERT_NE(set->current, nullptr);
             // The folder is used as given, so a trailing separator doubles.
-            EXPECT_EQ(printable(set->current->path),
-                      printable(folder + platform::kPathSeparator + c.file_name));
+            EXPECT_EQ(escaped(set->current->path),
+                      escaped(folder + platform::kPathSeparator + c.file_name));
             EXPECT_STREQ(status_name(set->current->status), status_name(c.status));
             EXPECT_EQ(set->current->classify, &ClassifyChar);
             EXPECT_EQ(set->current->last_found, nullptr);

@@ -99,19 +99,6 @@ std::u16string second_name_of(UdtTable& table, std::uint32_t code) {
     return decode(table, record_second_name(*record));
 }
 
-std::string printable(const std::u16string& text) {
-    std::string out = "\"";
-    for (char16_t unit : text) {
-        if (unit >= 0x20 && unit < 0x7F) {
-            out += static_cast<char>(unit);
-        } else {
-            char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
 
 const char* status_name(TableStatus status) {
     switch (status) {

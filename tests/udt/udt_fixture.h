@@ -12,6 +12,7 @@
 #include "data_file_writer.h"
 #include "udt/udt_table.h"
 #include "support/file_bytes.h"
+#include "support/printing.h"
 
 namespace nrv::test {
 
@@ -71,8 +72,7 @@ std::u16string decode(const UdtTable& table, std::uint32_t name_offset);
 std::u16string first_name_of(UdtTable& table, std::uint32_t code);
 std::u16string second_name_of(UdtTable& table, std::uint32_t code);
 
-// Readable forms for failure messages.
-std::string printable(const std::u16string& text);
+// The name of a status, for failure messages.
 const char* status_name(TableStatus status);
 
 }  // namespace nrv::test

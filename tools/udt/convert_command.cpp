@@ -19,7 +19,6 @@
 namespace nrv::udt_tool {
 namespace {
 
-constexpr std::int32_t kMarked = 2;
 // A piece of a long line holds at most this many units, and gives at most
 // kMostItems items before it is cut again: with the text, its items and the
 // output, the tool stays within a few tens of MiB for a line of any length.
@@ -110,7 +109,7 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
         for (char c : text) *to++ = c;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        const bool marked = items[i].attribute == kMarked;
+        const bool marked = items[i].attribute == NRV_UDT_ATTRIBUTE_MARKED;
         if (marked != in_mark) {
             put_text(marked ? open : close, count - i);
             in_mark = marked;
@@ -123,7 +122,7 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
         if (c >= 0xD800 && c <= 0xDFFF) {
             const bool pair = c <= 0xDBFF && i + 1 < count && items[i + 1].unit >= 0xDC00 &&
                               items[i + 1].unit <= 0xDFFF &&
-                              (items[i + 1].attribute == kMarked) == marked;
+                              (items[i + 1].attribute == NRV_UDT_ATTRIBUTE_MARKED) == marked;
             if (pair) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (items[++i].unit - 0xDC00u);
             } else {

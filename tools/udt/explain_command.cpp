@@ -15,7 +15,6 @@ namespace {
 using data_writer::ReadRecord;
 
 constexpr std::int32_t kLevels = 6;
-constexpr std::int32_t kMarked = 2;
 
 std::string help_text() {
     return "usage: udt explain [options] TEXT...\n"
@@ -73,7 +72,7 @@ std::string record_column(const std::vector<ReadRecord>& records, char16_t unit,
 // What the conversion of the unit alone produced, in words.
 std::string action_of(const std::vector<UdtItem>& items) {
     if (items.empty()) return "dropped";
-    if (items.size() == 1 && items[0].attribute == kMarked) return "marked";
+    if (items.size() == 1 && items[0].attribute == NRV_UDT_ATTRIBUTE_MARKED) return "marked";
     std::u16string text;
     for (const UdtItem& item : items) text.push_back(static_cast<char16_t>(item.unit));
     const bool name_sequence = text.size() >= 2 && text.front() == u' ' && text.back() == u' ';
