@@ -1,13 +1,10 @@
 #include "data_file_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <random>
-#include <system_error>
 
+#include "atomic_file.h"
 #include "dictionary_choice.h"
 #include "udt/udt_format.h"
 
@@ -160,28 +157,10 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
 void WriteDataFileAtomically(const DataFileSource& source, const std::filesystem::path& target,
                              WriteStats* stats) {
     const std::string bytes = WriteDataFile(source, stats);
-
-    static std::atomic<unsigned> serial{0};
-    std::random_device entropy;
-    std::filesystem::path temporary = target;
-    temporary += ".tmp-" + std::to_string(entropy()) + "-" + std::to_string(serial++);
-
-    std::error_code ignored;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (out) out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ignored);
-            throw DataFileError("cannot write " + temporary.string() +
-                                "; check that the folder exists and is writable");
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, target, failed);
-    if (failed) {
-        std::filesystem::remove(temporary, ignored);
-        throw DataFileError("cannot replace " + target.string() + ": " + failed.message());
+    try {
+        WriteFileAtomically(target, bytes);
+    } catch (const FileWriteError& error) {
+        throw DataFileError(error.what());
     }
 }
 

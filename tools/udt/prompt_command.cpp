@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "commands.h"
 #include "ini_files.h"
@@ -70,7 +71,7 @@ int RunPrompt(const std::vector<std::string>& arguments) {
 
     if (!line.words().empty()) {
         const std::u16string prompt = UnitsOfArgument(line.words()[0], "the prompt");
-        ReplaceFileAtomically(path, PromptFileBytes(prompt));
+        data_writer::WriteFileAtomically(path, PromptFileBytes(prompt));
         if (!line.has("--quiet")) WriteOut(name + ": wrote " + shown(prompt) + "\n");
         return 0;
     }

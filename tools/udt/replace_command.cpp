@@ -3,6 +3,7 @@
 // form.
 #include <filesystem>
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "commands.h"
 #include "ini_files.h"
@@ -98,7 +99,7 @@ int RunReplace(const std::vector<std::string>& arguments) {
                                  std::to_string(kMaxSettingUnits - 1) + " between quotes");
             }
         }
-        ReplaceFileAtomically(path, ReplaceFileBytes(replace, substitute));
+        data_writer::WriteFileAtomically(path, ReplaceFileBytes(replace, substitute));
         if (!line.has("--quiet")) {
             WriteOut(name + ": wrote " + count_of_pairs(replace.size()) +
                      (replace.empty() ? "; the library replaces nothing\n" : "\n") +

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "utf.h"
 
@@ -50,26 +51,7 @@ void WriteError(std::string_view text) {
 
 void WriteOutput(const std::string& name, const std::string& text) {
     if (name == "-") return WriteOut(text);
-    const std::filesystem::path target = PathFromUtf8(name);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    std::error_code ignored;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (out) out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ignored);
-            throw ToolError(name +
-                            ": cannot be written; check that its folder exists and is writable");
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, target, failed);
-    if (failed) {
-        std::filesystem::remove(temporary, ignored);
-        throw ToolError(name + ": cannot be replaced: " + failed.message());
-    }
+    data_writer::WriteFileAtomically(PathFromUtf8(name), text);
 }
 
 }  // namespace nrv::udt_tool

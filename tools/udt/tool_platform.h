@@ -24,11 +24,6 @@ bool StandardOutputIsTerminal();
 // folder where the library looks for its INI files.
 std::filesystem::path LoadedLibraryPath();
 
-// Puts bytes in place of the file at path: written under a unique temporary
-// name in the same folder, then renamed over it, so that the file is always
-// either the old one or the whole new one.  An existing file keeps its
-// permissions.  Throws ToolError naming the file and the reason.
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Reads what standard input has ready, waiting only when it has nothing:
 // the number of bytes read, 0 at its end, -1 when it cannot be read.

@@ -1,15 +1,10 @@
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "command_line.h"
 #include "nrv_udt.h"
-#include "utf.h"
 
 #include "tool_platform.h"
 
@@ -36,47 +31,12 @@ std::filesystem::path LoadedLibraryPath() {
     if (dladdr(reinterpret_cast<void*>(&Init), &info) == 0 || info.dli_fname == nullptr) {
         throw ToolError("cannot find the folder of the loaded library; give it with --lib-dir");
     }
+    // The library resolves links to find its own folder, so the folder it
+    // reads its INI files from is that of its real file.
     std::error_code ignored;
-    const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, ignored);
+    std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ignored);
+    if (path.empty()) path = std::filesystem::absolute(info.dli_fname, ignored);
     return path.empty() ? std::filesystem::path(info.dli_fname) : path.lexically_normal();
-}
-
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::string name = Utf8OfPath(path);
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw ToolError(name + ": cannot be written (" + std::strerror(errno) +
-                        "); check that its folder exists and is writable");
-    }
-    // A new file gets the permissions a newly created one would; an existing
-    // one keeps its own.
-    struct stat existing{};
-    mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int cause = errno != 0 ? errno : saved;
-        ::unlink(temporary.c_str());
-        throw ToolError(name + ": cannot be replaced (" + std::strerror(cause) +
-                        "); check that it and its folder are writable");
-    }
 }
 
 long ReadStandardInputSome(char* buffer, std::size_t size) {

@@ -66,34 +66,6 @@ std::filesystem::path LoadedLibraryPath() {
     return std::filesystem::path(buffer).lexically_normal();
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::string name = Utf8OfPath(path);
-    const std::wstring target = path.wstring();
-    std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    // A name that no one else holds: CREATE_NEW fails on one that exists.
-    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(GetTickCount() + attempt) + L".tmp";
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        throw ToolError(name + ": cannot be written; check that its folder exists and is writable");
-    }
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size() && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DeleteFileW(temporary.c_str());
-        throw ToolError(name + ": cannot be replaced; check that it and its folder are writable");
-    }
-}
-
 long ReadStandardInputSome(char* buffer, std::size_t size) {
     // _read returns what a pipe holds, and 0 when its writer has closed it.
     const unsigned chunk = size > 0x10000000 ? 0x10000000u : static_cast<unsigned>(size);
