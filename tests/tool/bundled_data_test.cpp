@@ -331,6 +331,14 @@ TEST(BundledData, LanguagesNameTheirOwnDigitsMarksAndWidthForms) {
         {1081, u'\u0964', 4, u""},        // danda in Hindi
         {1102, u'\u0964', 4, u""},        // ... and Marathi
         {1102, u'\u0965', 4, u""},        // double danda in Marathi
+        {1094, u'\u0964', 4, u"ਡੰਡੀ"},     // danda in Punjabi, by its own name
+        {1047, u'\uFF11', 3, u"in"},      // full-width one takes the Romansh word for 1
+        {1025, u'\u06D4', 4, u"نقطة عربية"},        // Arabic full stop
+        {1025, u'\uFD3F', 5, u"قوس فتح مزخرف"},     // the ornate parenthesis that opens
+        {2052, u'\uFF5F', 5, u"左中空括号"},  // a width form with a name of its own
+        {1041, u'\u30A0', 1, u"二重ハイフン"},  // katakana-hiragana double hyphen
+        {1118, u'\u03B3', 10, u"ጋማ"},     // a Greek letter in Amharic
+        {1033, u'\u2610', 8, u"check box"},
         {1041, u'\uFF71', 2, u"ア"},      // half-width katakana a
         {1041, u'\uFF9F', 2, u"゜"},      // half-width semi-voiced sound mark
         {1033, u'\uFF21', 2, u"a", kNameFlag | kCapitalFlag},  // full-width A
