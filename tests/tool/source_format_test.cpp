@@ -175,20 +175,23 @@ TEST(SourceFormat, WrittenSourceReadsBackTheSameRecords) {
     }
 }
 
-TEST(Utf8, StrictDecodingNamesTheFirstBadByte) {
+TEST(Utf8, StrictDecodingNamesTheFirstBadByteAndLenientGoesOn) {
+    // lenient: the text the lenient reading gives, each refused byte as U+FFFD.
     static const struct {
         const char* description;
         std::string bytes;
         std::size_t bad_at;  // npos: valid
+        std::u16string lenient;
     } kCases[] = {
-        {"ASCII", "abc", std::string::npos},
-        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", std::string::npos},
-        {"lone continuation byte", "a\x80", 1},
-        {"truncated sequence", "ab\xE2\x82", 2},
-        {"overlong slash", "\xC0\xAF", 0},
-        {"encoded surrogate", "x\xED\xB0\x80", 1},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
-        {"byte FF", "\xFF", 0},
+        {"ASCII", "abc", std::string::npos, u"abc"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", std::string::npos,
+         u"\u00E9\u20AC\U0001F600"},
+        {"lone continuation byte", "a\x80", 1, u"a\uFFFD"},
+        {"truncated sequence", "ab\xE2\x82", 2, u"ab\uFFFD\uFFFD"},
+        {"overlong slash", "\xC0\xAF", 0, u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "x\xED\xB0\x80", 1, u"x\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"byte FF", "\xFFz", 0, u"\uFFFDz"},
     };
     for (const auto& c : kCases) {
         std::size_t bad_at = 12345;
@@ -199,6 +202,7 @@ TEST(Utf8, StrictDecodingNamesTheFirstBadByte) {
         } else {
             EXPECT_EQ(bad_at, c.bad_at) << c.description;
         }
+        EXPECT_EQ(Utf8ToUtf16Lenient(c.bytes), c.lenient) << c.description;
     }
     EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz") << "a lone surrogate shows as U+FFFD";
 }

@@ -83,6 +83,17 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* b
     return out;
 }
 
+std::u16string Utf8ToUtf16Lenient(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    std::size_t bad_at = 0;
+    while (!AppendUtf8AsUtf16(bytes, out, &bad_at)) {
+        out.push_back(u'\uFFFD');
+        bytes.remove_prefix(bad_at + 1);
+    }
+    return out;
+}
+
 void AppendUtf8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));

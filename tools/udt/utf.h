@@ -17,6 +17,10 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes, std::size_t* b
 // The same, appended to out; on a fault out holds the units before it.
 bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at = nullptr);
 
+// Lenient UTF-8 to UTF-16: each byte the strict reading refuses becomes
+// U+FFFD and the reading goes on after it, so that any bytes give a text.
+std::u16string Utf8ToUtf16Lenient(std::string_view bytes);
+
 // The number of bytes at the end of bytes that begin a UTF-8 sequence
 // without finishing it (0..3): what a reader keeps for its next block.
 std::size_t IncompleteUtf8Tail(std::string_view bytes);
