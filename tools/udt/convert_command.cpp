@@ -67,30 +67,8 @@ std::string help_text() {
            "  tail -f log.txt | udt convert --level 2\n";
 }
 
-// A JSON string for UTF-16 text: pairs as UTF-8, lone surrogates and
-// control characters as \u escapes.
-std::string json_string(std::u16string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair) {
-            out += Utf16ToUtf8(text.substr(i, 2));
-            ++i;
-        } else if (unit == u'"' || unit == u'\\') {
-            out += '\\';
-            out += static_cast<char>(unit);
-        } else if (unit < 0x20 || (unit >= 0xD800 && unit <= 0xDFFF)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-            out += escape;
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out + "\"";
-}
+// A JSON string for UTF-16 text.
+std::string json_string(std::u16string_view text) { return QuotedText(text, Escaped::Controls); }
 
 // The items as UTF-8, each run of marked items between open and close;
 // pairs of surrogates become one character, a lone one U+FFFD.  The bytes

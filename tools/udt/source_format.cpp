@@ -282,38 +282,10 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     state.result.source.records.push_back(std::move(record));
 }
 
-bool shows_as_itself(char16_t unit) {
-    return !(unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0xAD ||
-             (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E) ||
-             (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF || unit >= 0xFFF9);
-}
 
 }  // namespace
 
-std::string QuotedName(const std::u16string& name) {
-    std::string out;
-    out.push_back('"');
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < name.size() &&
-                          name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
-        if (pair) {
-            out += Utf16ToUtf8(name.substr(i, 2));
-            ++i;
-        } else if (unit == u'"' || unit == u'\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(unit));
-        } else if ((unit >= 0xD800 && unit <= 0xDFFF) || !shows_as_itself(unit)) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
-            out += escape;
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
+std::string QuotedName(const std::u16string& name) { return QuotedText(name, Escaped::Invisible); }
 
 bool ParsedSource::ok() const {
     return std::none_of(faults.begin(), faults.end(),

@@ -140,6 +140,41 @@ std::size_t CodePointCount(std::string_view text) {
     return count;
 }
 
+namespace {
+
+bool is_invisible(char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0xAD ||
+           (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x2028 && unit <= 0x202E) ||
+           (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF || unit >= 0xFFF9;
+}
+
+}  // namespace
+
+std::string QuotedText(std::u16string_view text, Escaped escaped) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        const bool escape = (unit >= 0xD800 && unit <= 0xDFFF) ||
+                            (escaped == Escaped::Controls ? unit < 0x20 : is_invisible(unit));
+        if (pair) {
+            AppendUtf16AsUtf8(out, text.substr(i, 2));
+            ++i;
+        } else if (unit == u'"' || unit == u'\\') {
+            out += '\\';
+            out += static_cast<char>(unit);
+        } else if (escape) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(unit));
+            out += hex;
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out + "\"";
+}
+
 std::string UnitName(std::uint32_t code) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));

@@ -37,6 +37,18 @@ void AppendUtf8(std::string& out, std::uint32_t code_point);
 // enough for alignment.
 std::size_t CodePointCount(std::string_view text);
 
+// Which units QuotedText writes as \uXXXX escapes, besides lone surrogates.
+enum class Escaped {
+    Controls,   // the C0 controls: enough for JSON
+    Invisible,  // every unit that would not show: controls, format and
+                // separator characters, noncharacters at the end of the BMP
+};
+
+// Text in double quotes with '"' and '\' escaped by a backslash, surrogate
+// pairs as their UTF-8 character, and the units of escaped as \uXXXX: the
+// form of a name in a data source, and of a JSON string.
+std::string QuotedText(std::u16string_view text, Escaped escaped);
+
 // "U+0041", at least four hexadecimal digits.
 std::string UnitName(std::uint32_t code);
 
