@@ -37,11 +37,6 @@ const char kHelp[] =
     "with FF FE is read as Windows-1252, so a prompt file saved as UTF-8 by an\n"
     "editor reads wrongly beyond ASCII; this command shows what the library reads.\n";
 
-std::filesystem::path library_folder(const CommandLine& line) {
-    if (const auto dir = line.value("--lib-dir")) return PathFromUtf8(*dir);
-    return LoadedLibraryPath().parent_path();
-}
-
 std::string shown(std::u16string_view prompt) {
     return QuotedUnits(prompt) + " (" + (prompt.empty() ? "empty" : EscapesOf(prompt)) + ")";
 }
@@ -66,7 +61,7 @@ int RunPrompt(const std::vector<std::string>& arguments) {
         throw UsageError("prompt takes at most one TEXT; put a prompt with blanks in quotes");
     }
     const std::filesystem::path path =
-        library_folder(line) / PromptFileName(static_cast<std::int32_t>(*language));
+        LibraryFolder(line) / PromptFileName(static_cast<std::int32_t>(*language));
     const std::string name = Utf8OfPath(path);
 
     if (!line.words().empty()) {

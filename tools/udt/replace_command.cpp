@@ -38,11 +38,6 @@ const char kHelp[] =
     "backslash itself is \\005C. For example, curly quotes read as straight ones:\n"
     "  udt replace --set \"\\2018\\2019\\201C\\201D\" \"''\\0022\\0022\"\n";
 
-std::filesystem::path library_folder(const CommandLine& line) {
-    if (const auto dir = line.value("--lib-dir")) return PathFromUtf8(*dir);
-    return LoadedLibraryPath().parent_path();
-}
-
 // One line per pair: the unit and its substitute, as characters and escapes.
 std::string pair_lines(std::u16string_view replace, std::u16string_view substitute) {
     std::string out;
@@ -74,7 +69,7 @@ int RunReplace(const std::vector<std::string>& arguments) {
         WriteOut(kHelp);
         return 0;
     }
-    const std::filesystem::path path = library_folder(line) / "udt_replace.ini";
+    const std::filesystem::path path = LibraryFolder(line) / "udt_replace.ini";
     const std::string name = Utf8OfPath(path);
 
     if (line.has("--set")) {

@@ -8,6 +8,7 @@
 
 #include "atomic_file.h"
 #include "command_line.h"
+#include "tool_platform.h"
 #include "utf.h"
 
 namespace nrv::udt_tool {
@@ -52,6 +53,11 @@ void WriteError(std::string_view text) {
 void WriteOutput(const std::string& name, const std::string& text) {
     if (name == "-") return WriteOut(text);
     data_writer::WriteFileAtomically(PathFromUtf8(name), text);
+}
+
+std::filesystem::path LibraryFolder(const CommandLine& line) {
+    if (const auto dir = line.value("--lib-dir")) return PathFromUtf8(*dir);
+    return LoadedLibraryPath().parent_path();
 }
 
 }  // namespace nrv::udt_tool

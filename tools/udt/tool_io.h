@@ -20,4 +20,10 @@ void WriteError(std::string_view text);
 // beside it), or to standard output for "-".
 void WriteOutput(const std::string& name, const std::string& text);
 
+class CommandLine;
+
+// The folder of the INI files the library reads: --lib-dir when given, else
+// the folder of the library this udt has loaded.
+std::filesystem::path LibraryFolder(const CommandLine& line);
+
 }  // namespace nrv::udt_tool

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/releases.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 
@@ -32,13 +33,6 @@ Handle Open(const char16_t* path, int flags, mode_t mode = 0) {
 }
 
 int Fd(Handle handle) { return static_cast<int>(handle); }
-
-ReleaseObserver release_observer = nullptr;
-void* release_context = nullptr;
-
-void report(Released what) {
-    if (release_observer != nullptr) release_observer(what, release_context);
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ bool WriteToFile(Handle file, const void* data, std::uint32_t bytes) {
 
 void CloseFile(Handle file) {
     ::close(Fd(file));
-    report(Released::File);
+    ReportRelease(Released::File);
 }
 
 // A mapping is a second descriptor of the file, as a Win32 mapping is a
@@ -144,17 +138,12 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
 
 void UnmapView(const std::uint8_t* view, std::size_t size) {
     ::munmap(const_cast<std::uint8_t*>(view), size);
-    report(Released::View);
+    ReportRelease(Released::View);
 }
 
 void CloseMapping(Handle mapping) {
     ::close(Fd(mapping));
-    report(Released::Mapping);
-}
-
-void ObserveReleases(ReleaseObserver observer, void* context) {
-    release_observer = observer;
-    release_context = context;
+    ReportRelease(Released::Mapping);
 }
 
 bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* folder,

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/releases.h"
 
 namespace nrv::platform {
 namespace {
@@ -10,13 +11,6 @@ LPCWSTR Wide(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
 HANDLE Native(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle Ours(HANDLE h) {
     return h == INVALID_HANDLE_VALUE || h == nullptr ? kNoHandle : reinterpret_cast<Handle>(h);
-}
-
-ReleaseObserver release_observer = nullptr;
-void* release_context = nullptr;
-
-void report(Released what) {
-    if (release_observer != nullptr) release_observer(what, release_context);
 }
 
 }  // namespace
@@ -56,7 +50,7 @@ bool WriteToFile(Handle file, const void* data, std::uint32_t bytes) {
 
 void CloseFile(Handle file) {
     CloseHandle(Native(file));
-    report(Released::File);
+    ReportRelease(Released::File);
 }
 
 Handle CreateReadOnlyMapping(Handle file) {
@@ -74,17 +68,12 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* size) {
 
 void UnmapView(const std::uint8_t* view, std::size_t) {
     UnmapViewOfFile(view);
-    report(Released::View);
+    ReportRelease(Released::View);
 }
 
 void CloseMapping(Handle mapping) {
     CloseHandle(Native(mapping));
-    report(Released::Mapping);
-}
-
-void ObserveReleases(ReleaseObserver observer, void* context) {
-    release_observer = observer;
-    release_context = context;
+    ReportRelease(Released::Mapping);
 }
 
 bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* folder,
