@@ -140,12 +140,9 @@ TEST(BundledData, EveryLanguageNamesBlanksParenthesisAndQuoteInItsOwnWords) {
     const data_writer::DataFileReport english =
         data_writer::ReadDataFile(read_file(data_folder() / "Chr00044.udt"));
     ASSERT_TRUE(english.sound());
-    // Languages where the English word is the language's own choice: CLDR's
-    // Cherokee names the brackets and quotes in English, and no Cherokee word
-    // for the blanks or the unknown character has been written yet.
-    const std::map<std::string, std::set<std::uint32_t>> reviewed_english = {
-        {"chr", {0x20, 0x22, 0x28, 0xA0, 0x10000}},
-    };
+    // Languages where the English word is the language's own choice, each
+    // reviewed; none today.
+    const std::map<std::string, std::set<std::uint32_t>> reviewed_english = {};
     for (const Language& language : languages()) {
         if (language.locale == "en" || language.locale.rfind("en_", 0) == 0) continue;
         SCOPED_TRACE(file_name(language.lcid) + " (" + language.locale + ")");
