@@ -220,17 +220,9 @@ void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Re
                    std::to_string(report.dictionary_length));
 }
 
-void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
-    DataFileTest& records = tests.records;
-    DataFileTest& codes = tests.codes;
-    DataFileTest& names = tests.names;
-    if (!tests.library_tests_pass()) return;
-    Regions regions;
-    run_region_test(file, report, tests, regions);
-    if (tests.regions.outcome != TestOutcome::Passed) return;
-
-    // The library reads as many whole records as fit; a sound file has no
-    // bytes beyond them.
+// The records: as many whole ones as fit, as the library reads them; a sound
+// file has no bytes beyond them.
+void run_records_test(const Bytes& file, DataFileReport& report, DataFileTest& records) {
     const std::uint64_t records_length = report.records_length;
     const std::uint64_t count = (records_length - layout::kRecordsHeadLength) / layout::kRecordLength;
     const std::uint64_t extra = (records_length - layout::kRecordsHeadLength) % layout::kRecordLength;
@@ -252,7 +244,10 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         record.second_offset = file.u32(at + layout::kRecordSecondNameOffset);
         report.records.push_back(record);
     }
+}
 
+// Every code a UTF-16 unit or a pseudo-code, in strictly ascending order.
+void run_codes_test(const DataFileReport& report, DataFileTest& codes) {
     codes.outcome = TestOutcome::Passed;
     for (std::size_t i = 0; i < report.records.size(); ++i) {
         const std::uint32_t code = report.records[i].code;
@@ -270,10 +265,14 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         }
     }
     if (codes.outcome == TestOutcome::Passed) codes.found = "ascending";
+}
 
+// Each record's two names decoded, every entry once; the first faulty one
+// fails the test.  The entries that decode are counted.
+void decode_record_names(const Bytes& file, const Regions& regions, DataFileReport& report,
+                         DataFileTest& names) {
     std::map<std::uint32_t, DecodedName> decoded;
     std::set<std::uint64_t> words_used;
-    names.outcome = TestOutcome::Passed;
     for (ReadRecord& record : report.records) {
         for (int which = 0; which < 2; ++which) {
             const std::uint32_t offset = which == 0 ? record.first_offset : record.second_offset;
@@ -302,6 +301,13 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         if (name.word_list) ++report.word_list_entries;
     }
     report.dictionary_words = words_used.size();
+}
+
+// The names of every record; when one is faulty, no record keeps its names.
+void run_names_test(const Bytes& file, const Regions& regions, DataFileReport& report,
+                    DataFileTest& names) {
+    names.outcome = TestOutcome::Passed;
+    decode_record_names(file, regions, report, names);
     if (names.outcome == TestOutcome::Passed) {
         names.found = std::to_string(report.name_entries) + " entries, " +
                       std::to_string(report.word_list_entries) + " of them word lists of " +
@@ -312,6 +318,16 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
             record.second_name.clear();
         }
     }
+}
+
+void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
+    if (!tests.library_tests_pass()) return;
+    Regions regions;
+    run_region_test(file, report, tests, regions);
+    if (tests.regions.outcome != TestOutcome::Passed) return;
+    run_records_test(file, report, tests.records);
+    run_codes_test(report, tests.codes);
+    run_names_test(file, regions, report, tests.names);
 }
 
 }  // namespace
