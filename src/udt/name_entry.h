@@ -41,7 +41,9 @@ inline std::uint16_t unit_at(const std::uint8_t* p) {
 struct Units {
     const std::uint8_t* at;
     std::uint64_t count;
-    char16_t operator[](std::uint64_t i) const { return static_cast<char16_t>(unit_at(at + 2 * i)); }
+    char16_t operator[](std::uint64_t i) const {
+        return static_cast<char16_t>(unit_at(at + 2 * i));
+    }
 };
 
 // What a visitor does where it does not say otherwise.  A visitor also has

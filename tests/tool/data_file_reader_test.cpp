@@ -174,8 +174,9 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
         HostLibrary library(folder.path());
         write_file(folder / "Chr01033.udt", file);
         const std::int32_t started = library.init(folder.path(), 1033);
-        EXPECT_EQ(started == 0, report.loads()) << c.description << ": Init answered " << started;
-        if (started == 0) library.Close();
+        EXPECT_EQ(started == NRV_UDT_INIT_STARTED, report.loads())
+            << c.description << ": Init answered " << started;
+        if (started == NRV_UDT_INIT_STARTED) library.Close();
     }
 }
 
