@@ -146,6 +146,15 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
              fix_check_word(f);
          },
          "names", "word index 1 lies outside the dictionary's words", ""},
+        {"literal entry longer than the rest of the content",
+         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0xFFFF), fix_check_word(f); }, "names",
+         "the entry at offset 0 runs past the content", ""},
+        {"first word of the dictionary with a count of 0",
+         [](std::string& f) { put_u16(f, layout_of(f).dictionary + 8, 0), fix_check_word(f); },
+         "names", "the word at index 4 has a count of 0", ""},
+        {"first word of the dictionary longer than the dictionary",
+         [](std::string& f) { put_u16(f, layout_of(f).dictionary + 8, 0xFFFF), fix_check_word(f); },
+         "names", "the word at index 4 runs past the dictionary", ""},
     };
     const std::string sound = data_writer::WriteDataFile(sample_source());
     for (const auto& c : kCases) {
