@@ -110,16 +110,17 @@ void start(nrv::fuzz::InputReader& in, Model& model) {
     const std::int32_t result = Init(folder, language);
     const bool failed = nrv::fuzz::failures_so_far() != failures_before;
     if (model.references > 0) {
-        FUZZ_CHECK(result == 4);
+        FUZZ_CHECK(result == NRV_UDT_INIT_ALREADY_STARTED);
         ++model.references;
         return;
     }
     if (failed) {
-        FUZZ_CHECK(result == 0 || result == 3);
+        FUZZ_CHECK(result == NRV_UDT_INIT_STARTED || result == NRV_UDT_INIT_FAILED);
     } else {
-        FUZZ_CHECK(result == (good_folder && usable(language) ? 0 : 3));
+        FUZZ_CHECK(result == (good_folder && usable(language) ? NRV_UDT_INIT_STARTED
+                                                                 : NRV_UDT_INIT_FAILED));
     }
-    if (result == 0) model.references = 1;
+    if (result == NRV_UDT_INIT_STARTED) model.references = 1;
 }
 
 void stop(Model& model) {

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     nrv::platform::OverrideModuleFileName(module_file.c_str());
     const std::u16string data = (nrv::fuzz::scratch_folder() / "data").u16string();
     const std::uint64_t live = nrv::allocation_counters().live_blocks;
-    FUZZ_CHECK(nrv::StartLibrary(data.c_str(), 1033) == 0);
+    FUZZ_CHECK(nrv::StartLibrary(data.c_str(), 1033) == NRV_UDT_INIT_STARTED);
     FUZZ_CHECK(library_state.caps_prompt == std::u16string(u"Upper !"));
     baseline = live;
     return 0;

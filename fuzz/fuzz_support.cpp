@@ -215,7 +215,8 @@ std::int32_t convert_and_check(const std::u16string& text, std::int32_t mode) {
                             "attribute of item " + std::to_string(i) + " beyond count + 1");
         }
         FUZZ_CHECK_NOTE(
-            item.attribute == attribute_pattern || item.attribute == 0 || item.attribute == 2,
+            item.attribute == attribute_pattern || item.attribute == 0 ||
+                item.attribute == NRV_UDT_ATTRIBUTE_MARKED,
             "attribute " + std::to_string(item.attribute) + " of item " + std::to_string(i));
     }
     return filled;

@@ -94,37 +94,30 @@ const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
 }
 
 bool MeasureName(const UdtTable& table, std::uint32_t name_offset, NameShape* shape) {
-    std::uint64_t bytes_left = 0;
-    const std::uint8_t* entry = name_entry::find(table, name_offset, &bytes_left);
-    if (entry == nullptr) return false;
-    const std::uint16_t head = read_u16(entry);
-
-    if ((head & name_entry::kLiteralBit) != 0) {
-        const std::uint64_t units = head & name_entry::kCountMask;
-        if (units == 0 || 2 * units > bytes_left) return false;
-        shape->units = static_cast<std::uint32_t>(units - 1);
-        shape->last = units > 1 ? static_cast<char16_t>(read_u16(entry + 2 * (units - 1))) : 0;
-        return true;
-    }
-
-    if (head == 0 || 2 * static_cast<std::uint64_t>(head) > bytes_left) return false;
     // At most 32,766 words of at most 65,534 units and the blanks between
     // them: the total stays within kLongestName, below 2^31.
-    std::uint64_t units = 0;
-    char16_t last = 0;
-    for (std::uint64_t i = 0; i + 1 < head; ++i) {
-        std::uint64_t count = 0;
-        const std::uint8_t* word = name_entry::word(table, read_u16(entry + 2 + 2 * i), &count);
-        if (word == nullptr) return false;
-        if (i > 0) {
+    struct Measure : name_entry::Visitor {
+        std::uint64_t units = 0;
+        char16_t last = 0;
+
+        bool literal(name_entry::Units run) { return word(0, run); }
+        bool word(std::uint16_t, name_entry::Units run) {
+            units += run.count;
+            if (run.count > 0) last = run[run.count - 1];
+            return true;
+        }
+        bool blank() {
             ++units;
             last = kBlank;
+            return true;
         }
-        units += count - 1;
-        if (count > 1) last = static_cast<char16_t>(read_u16(word + 2 * (count - 1)));
-    }
-    shape->units = static_cast<std::uint32_t>(units);
-    shape->last = last;
+    };
+    name_entry::Regions regions;
+    if (!NameRegions(table, &regions)) return false;
+    Measure measure;
+    if (!name_entry::Walk(regions, name_offset, measure)) return false;
+    shape->units = static_cast<std::uint32_t>(measure.units);
+    shape->last = measure.last;
     return true;
 }
 

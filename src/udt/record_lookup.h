@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "udt/name_entry.h"
 #include "udt/udt_format.h"
 #include "udt/udt_table.h"
 
@@ -50,71 +51,44 @@ std::uint32_t CopyName(const UdtTable& table, std::uint32_t name_offset, std::ui
 
 // ---- the copy, kept here so that it compiles into its caller's loop ----------
 
-namespace name_entry {
-
-inline constexpr std::uint16_t kLiteralBit = 0x8000;
-inline constexpr std::uint16_t kCountMask = 0x7FFF;
-// Word entries follow the dictionary's 8-byte head; an index into the head
-// names no word.
-inline constexpr std::uint64_t kFirstWordIndex = 4;
-
-// The entry at name_offset when its head lies in the pool, else null.
-inline const std::uint8_t* find(const UdtTable& table, std::uint32_t name_offset,
-                                std::uint64_t* bytes_left) {
-    if (table.status != TableReady) return nullptr;
-    const auto pool_bytes = static_cast<std::uint64_t>(table.content_end - table.name_pool);
-    const std::uint64_t at = 2 * static_cast<std::uint64_t>(name_offset);
-    if (at + 2 > pool_bytes) return nullptr;
-    *bytes_left = pool_bytes - at;
-    return table.name_pool + at;
+// The regions of a TableReady table that its name entries are read from;
+// false for any other table.
+inline bool NameRegions(const UdtTable& table, name_entry::Regions* regions) {
+    if (table.status != TableReady) return false;
+    regions->dictionary = table.dictionary;
+    regions->dictionary_bytes = static_cast<std::uint64_t>(table.name_pool - table.dictionary);
+    regions->pool = table.name_pool;
+    regions->pool_bytes = static_cast<std::uint64_t>(table.content_end - table.name_pool);
+    return true;
 }
-
-// The word entry of index when it lies whole in the dictionary, else null;
-// *count receives its count.
-inline const std::uint8_t* word(const UdtTable& table, std::uint64_t index, std::uint64_t* count) {
-    const auto dictionary_bytes = static_cast<std::uint64_t>(table.name_pool - table.dictionary);
-    const std::uint64_t at = 2 * index;
-    if (index < kFirstWordIndex || at + 2 > dictionary_bytes) return nullptr;
-    const std::uint8_t* entry = table.dictionary + at;
-    *count = read_u16(entry);
-    if (*count == 0 || at + 2 * *count > dictionary_bytes) return nullptr;
-    return entry;
-}
-
-}  // namespace name_entry
 
 template <class Put>
 std::uint32_t CopyName(const UdtTable& table, std::uint32_t name_offset, std::uint32_t limit,
                        Put&& put) {
-    std::uint64_t bytes_left = 0;
-    const std::uint8_t* entry = name_entry::find(table, name_offset, &bytes_left);
-    if (entry == nullptr) return 0;
-    const std::uint16_t head = read_u16(entry);
-    std::uint32_t done = 0;
-    auto put_units = [&](const std::uint8_t* at, std::uint64_t units) {
-        for (std::uint64_t i = 0; i < units && done < limit; ++i, ++done) {
-            put(static_cast<char16_t>(read_u16(at + 2 * i)));
+    struct Copy : name_entry::Visitor {
+        Put& put;
+        std::uint32_t limit;
+        std::uint32_t done = 0;
+
+        Copy(Put& to, std::uint32_t most) : put(to), limit(most) {}
+        bool literal(name_entry::Units units) { return word(0, units); }
+        bool word(std::uint16_t, name_entry::Units units) {
+            for (std::uint64_t i = 0; i < units.count && done < limit; ++i, ++done) put(units[i]);
+            return done < limit;
+        }
+        bool blank() {
+            if (done < limit) {
+                put(u' ');
+                ++done;
+            }
+            return done < limit;
         }
     };
-
-    if ((head & name_entry::kLiteralBit) != 0) {
-        const std::uint64_t units = head & name_entry::kCountMask;
-        if (units == 0 || 2 * units > bytes_left) return 0;
-        put_units(entry + 2, units - 1);
-        return done;
-    }
-    if (head == 0 || 2 * static_cast<std::uint64_t>(head) > bytes_left) return 0;
-    for (std::uint64_t i = 0; i + 1 < head; ++i) {
-        std::uint64_t count = 0;
-        const std::uint8_t* word = name_entry::word(table, read_u16(entry + 2 + 2 * i), &count);
-        if (word == nullptr) break;
-        if (i > 0 && done < limit) {
-            put(u' ');
-            ++done;
-        }
-        put_units(word + 2, count - 1);
-    }
-    return done;
+    name_entry::Regions regions;
+    if (!NameRegions(table, &regions)) return 0;
+    Copy copy(put, limit);
+    name_entry::Walk(regions, name_offset, copy);
+    return copy.done;
 }
 
 }  // namespace nrv

@@ -221,12 +221,12 @@ TEST_P(BadDataFiles, LoadAndServeWithoutFault) {
     fs::copy_file(kFolder / bad.name, data_ / "Chr01033.udt");
     const std::u16string folder = data_.path().u16string();
     const std::int32_t started = StartLibrary(folder.c_str(), 1033);
-    EXPECT_EQ(started, bad.status == TableReady ? 0 : 3);
+    EXPECT_EQ(started, bad.status == TableReady ? NRV_UDT_INIT_STARTED : NRV_UDT_INIT_FAILED);
     for (std::int32_t level = 0; level <= 5; ++level) {
         SetPunctuationLevel(level);
         for (std::int32_t mode : {0, 4, 5}) {
             const std::int32_t count = fuzz::convert_and_check(text, mode);
-            if (started != 0) {
+            if (started != NRV_UDT_INIT_STARTED) {
                 EXPECT_EQ(count, 0) << "a table that is not ready converts nothing";
             }
         }
@@ -243,7 +243,7 @@ TEST_P(BadDataFiles, LoadAndServeWithoutFault) {
 TEST_F(BadDataFiles, CountStopsBeforePassingTheLargestResult) {
     fs::copy_file(kFolder / "largest_counts.udt", data_ / "Chr01033.udt");
     const std::u16string folder = data_.path().u16string();
-    ASSERT_EQ(StartLibrary(folder.c_str(), 1033), 0);
+    ASSERT_EQ(StartLibrary(folder.c_str(), 1033), NRV_UDT_INIT_STARTED);
     struct Case {
         const char* what;
         char16_t unit;
@@ -351,7 +351,7 @@ TEST_F(BadDataFiles, LongWordListComesOutWhole) {
 
     fs::copy_file(kFolder / "long_word_list.udt", data_ / "Chr01033.udt");
     const std::u16string folder = data_.path().u16string();
-    ASSERT_EQ(StartLibrary(folder.c_str(), 1033), 0);
+    ASSERT_EQ(StartLibrary(folder.c_str(), 1033), NRV_UDT_INIT_STARTED);
     SetPunctuationLevel(4);
     const std::u16string text = u"N";
     const std::int32_t count = BuildText(text.c_str(), nullptr, 0);

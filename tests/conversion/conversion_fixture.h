@@ -24,7 +24,7 @@ protected:
     void start(const std::vector<FixtureRecord>& records) {
         write_data_file(data_.path(), 1033, records);
         lib_ = std::make_unique<HostLibrary>(module_.path());
-        ASSERT_EQ(lib_->init(data_.path(), 1033), 0);
+        ASSERT_EQ(lib_->init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
     }
     void TearDown() override {
         if (lib_) lib_->Close();

@@ -48,7 +48,7 @@ TEST_F(Replacement, Cases) {
         if (c.file != nullptr) write_file(module / "udt_replace.ini", c.file);
         write_data_file(data_.path(), 1033, kTable);
         HostLibrary lib(module.path());
-        ASSERT_EQ(lib.init(data_.path(), 1033), 0) << c.description;
+        ASSERT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED) << c.description;
         ASSERT_EQ(lib.SetPunctuation(1), 0);
         lib.SetCharacterRanges(nullptr, nullptr, udt(u"xy1"));
         EXPECT_EQ(escaped(as_text(lib.convert(c.text, c.mode))), escaped(c.expected)) << c.description;

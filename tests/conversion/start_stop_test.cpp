@@ -22,9 +22,10 @@ TEST_F(StartStop, ReferenceCounting) {
     write_data_file(data_.path(), 1033, kTable);
     write_data_file(data_.path(), 7, {{u'x', N, 2, u"seven", u""}});
     HostLibrary lib(module_.path());
-    EXPECT_EQ(lib.init(data_.path(), 1033), 0);
-    EXPECT_EQ(lib.init(data_.path(), 7), 4) << "a second Init only counts";
-    EXPECT_EQ(lib.init(fs::path(u"nowhere"), -5), 4);
+    EXPECT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
+    EXPECT_EQ(lib.init(data_.path(), 7), NRV_UDT_INIT_ALREADY_STARTED)
+        << "a second Init only counts";
+    EXPECT_EQ(lib.init(fs::path(u"nowhere"), -5), NRV_UDT_INIT_ALREADY_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "the first language stays";
     lib.Close();
     lib.Close();
@@ -32,7 +33,7 @@ TEST_F(StartStop, ReferenceCounting) {
     lib.Close();
     EXPECT_TRUE(lib.convert(u"x").empty()) << "stopped: no table";
     lib.Close();  // surplus: harmless
-    EXPECT_EQ(lib.init(data_.path(), 7), 0);
+    EXPECT_EQ(lib.init(data_.path(), 7), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " seven ");
     lib.Close();
 }
@@ -50,7 +51,7 @@ TEST_F(StartStop, PromptFilesAreNamedByLanguageInTheModuleFolder) {
     auto cwd = fs::current_path();
     for (const Case& c : cases) {
         HostLibrary lib(module_.path());
-        EXPECT_EQ(lib.init(data_.path(), c.language), 0) << c.language;
+        EXPECT_EQ(lib.init(data_.path(), c.language), NRV_UDT_INIT_STARTED) << c.language;
         lib.Close();
         EXPECT_TRUE(fs::exists(module_ / c.file)) << c.file;
         EXPECT_FALSE(fs::exists(data_ / c.file)) << c.file;
@@ -66,7 +67,7 @@ TEST_F(StartStop, PromptFromTheModuleFolderIsUsed) {
     write_file(module_ / "udt01033.ini", "[prompts]\r\nCAPITAL=\"Upper\"\r\n");
     write_file(data_ / "udt01033.ini", "[prompts]\r\nCAPITAL=\"Wrong\"\r\n");
     HostLibrary lib(module_.path());
-    ASSERT_EQ(lib.init(data_.path(), 1033), 0);
+    ASSERT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"X"))), " Upper ex ") << "the prompt, then one blank";
     lib.Close();
 }
@@ -74,14 +75,14 @@ TEST_F(StartStop, PromptFromTheModuleFolderIsUsed) {
 TEST_F(StartStop, MissingDataFileFailsAfterReadingTheConfiguration) {
     write_file(module_ / "udt_replace.ini", "[settings]\nReplace=a\nSubstitute=x\n");
     HostLibrary lib(module_.path());
-    EXPECT_EQ(lib.init(data_.path(), 1033), 3);
+    EXPECT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_FAILED);
     EXPECT_TRUE(fs::exists(module_ / "udt01033.ini")) << "the prompt file is created anyway";
     EXPECT_TRUE(lib.convert(u"x").empty());
     lib.Close();  // nothing was counted
 
     // The failed start kept no table set: a later start tries again.
     write_data_file(data_.path(), 1033, kTable);
-    EXPECT_EQ(lib.init(data_.path(), 1033), 0);
+    EXPECT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
     lib.SetCharacterRanges(nullptr, nullptr, udt(u"x"));
     EXPECT_EQ(escaped(as_text(lib.convert(u"a"))), "x") << "the replacement pair is read again";
     lib.Close();
@@ -90,14 +91,14 @@ TEST_F(StartStop, MissingDataFileFailsAfterReadingTheConfiguration) {
 TEST_F(StartStop, InvalidDataFileFails) {
     write_file(data_ / "Chr01033.udt", std::string(64, '\0'));
     HostLibrary lib(module_.path());
-    EXPECT_EQ(lib.init(data_.path(), 1033), 3);
-    EXPECT_EQ(lib.Init(nullptr, 1033), 3) << "no data folder";
+    EXPECT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_FAILED);
+    EXPECT_EQ(lib.Init(nullptr, 1033), NRV_UDT_INIT_FAILED) << "no data folder";
 }
 
 TEST_F(StartStop, RestartKeepsLevelsDropsSetsAndResetsTheCustomRow) {
     write_data_file(data_.path(), 1033, kTable);
     HostLibrary lib(module_.path());
-    ASSERT_EQ(lib.init(data_.path(), 1033), 0);
+    ASSERT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
     ASSERT_EQ(lib.SetPunctuation(5), 0);
     ASSERT_EQ(lib.SetNumbers(2), 0);
     ASSERT_EQ(lib.SetCustomPunctuation(udt(u"000000000000")), 0);
@@ -107,7 +108,7 @@ TEST_F(StartStop, RestartKeepsLevelsDropsSetsAndResetsTheCustomRow) {
     ASSERT_EQ(escaped(as_text(lib.convert(u"x"))), "x");
     lib.Close();
 
-    ASSERT_EQ(lib.init(data_.path(), 1033), 0);
+    ASSERT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(lib.GetPunctuation(), 5);
     EXPECT_EQ(lib.GetNumbers(), 2);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ") << "row 5 is built-in again";

@@ -25,7 +25,7 @@ TEST(FreshLibrary, NullArgumentsAreAbsentValues) {
     HostLibrary lib(module.path());
     EXPECT_EQ(lib.SetCharacterRanges(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(lib.SetCustomPunctuation(nullptr), 1);
-    EXPECT_EQ(lib.Init(nullptr, 1033), 3);
+    EXPECT_EQ(lib.Init(nullptr, 1033), NRV_UDT_INIT_FAILED);
 }
 
 TEST(FreshLibrary, EachCopyHasItsOwnState) {

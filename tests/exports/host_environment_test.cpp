@@ -52,7 +52,7 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
     const std::u16string text = u"x, X x";
 
     HostLibrary lib(module.path());
-    ASSERT_EQ(lib.init(data.path(), 1033), 0);
+    ASSERT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " ex ") << "before any change";
 
     std::error_code error;
@@ -70,7 +70,7 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
     lib.Close();
 
     if (rewritten) {
-        ASSERT_EQ(lib.init(data.path(), 1033), 0);
+        ASSERT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_STARTED);
         EXPECT_EQ(escaped(as_text(lib.convert(u"x,"))), " iks  virgule ") << "a new start reads the file anew";
         lib.Close();
     }
@@ -180,7 +180,7 @@ TEST(RelativeLoadPath, ModuleFolderIsFixedWhenTheLibraryIsLoaded) {
     HostLibrary lib(root / "lib", HostLibrary::LoadBy::RelativePath);
     fs::current_path(elsewhere.path());
 
-    ASSERT_EQ(lib.init(data.path(), 1033), 0);
+    ASSERT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " comma ") << "the replacement file was read";
     lib.Close();
     EXPECT_TRUE(fs::exists(root / "lib" / "udt01033.ini")) << "the prompt file is beside the library";

@@ -118,7 +118,7 @@ class Folders {
 
 // Starts cleanly over the fixture with the level and sets the probe needs.
 void start_for_probe(const Folders& folders) {
-    ASSERT_EQ(StartLibrary(folders.data(), 1033), 0);
+    ASSERT_EQ(StartLibrary(folders.data(), 1033), NRV_UDT_INIT_STARTED);
     SetPunctuationLevel(4);
     SetCharacterSets(kMarks, kBlanks, kPlains);
 }
@@ -156,7 +156,7 @@ const InitReferences& init_references() {
                     write_file(folders.module("udt01033.ini"), "[prompts]\r\n");
                 }
                 if (!with_pair) fs::remove(folders.module("udt_replace.ini"));
-                EXPECT_EQ(StartLibrary(folders.data(), 1033), 0);
+                EXPECT_EQ(StartLibrary(folders.data(), 1033), NRV_UDT_INIT_STARTED);
                 if (with_prompt) r.prompt_read = library_state.caps_prompt;
                 SetPunctuationLevel(4);
                 SetCharacterSets(kMarks, kBlanks, kPlains);
@@ -170,7 +170,7 @@ const InitReferences& init_references() {
 }
 
 void observe_init(Outcome& o) {
-    if (o.result != 0) return;
+    if (o.result != NRV_UDT_INIT_STARTED) return;
     SetPunctuationLevel(4);
     SetCharacterSets(kMarks, kBlanks, kPlains);
     o.output = convert(kProbe);
@@ -182,14 +182,14 @@ void observe_init(Outcome& o) {
 // for that configuration say.
 void init_acceptable(const Operation&, const Outcome& normal, const Outcome& got, std::uint64_t,
                      bool) {
-    EXPECT_TRUE(got.result == 0 || got.result == 3);
+    EXPECT_TRUE(got.result == NRV_UDT_INIT_STARTED || got.result == NRV_UDT_INIT_FAILED);
     EXPECT_TRUE(got.prompt == normal.prompt || got.prompt == kBuiltInCapsPrompt);
     const bool pair = got.replace != u"<none>" && got.substitute != u"<none>";
     if (pair) {
         EXPECT_EQ(got.replace, normal.replace);
         EXPECT_EQ(got.substitute, normal.substitute);
     }
-    if (got.result == 0) {
+    if (got.result == NRV_UDT_INIT_STARTED) {
         const InitReferences& r = init_references();
         const int prompt_read = got.prompt == r.prompt_read ? 1 : 0;
         EXPECT_EQ(got.output, r.output[prompt_read][pair ? 1 : 0]);
@@ -291,7 +291,7 @@ std::vector<Operation> operations() {
          [](Folders& f) {
              Outcome o;
              o.result = StartLibrary(f.data(), 1033);
-             if (o.result == 0) {
+             if (o.result == NRV_UDT_INIT_STARTED) {
                  SetPunctuationLevel(4);
                  SetCharacterSets(kMarks, kBlanks, kPlains);
                  fuzz::convert_and_check(kProbe, 0);
@@ -302,7 +302,7 @@ std::vector<Operation> operations() {
          },
          [](Outcome&) {},
          [](const Operation&, const Outcome& normal, const Outcome& got, std::uint64_t, bool) {
-             EXPECT_TRUE(got.result == normal.result || got.result == 3);
+             EXPECT_TRUE(got.result == normal.result || got.result == NRV_UDT_INIT_FAILED);
              EXPECT_EQ(got.output, u"") << "stopped: nothing to convert through";
          }},
     };

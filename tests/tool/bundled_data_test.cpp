@@ -105,7 +105,7 @@ TEST(BundledData, EveryLanguageLoadsAndConvertsItsOwnSentence) {
                 << "no record for pseudo-code " << std::hex << pseudo;
         }
 
-        ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
+        ASSERT_EQ(library.init(data_folder(), language.lcid), NRV_UDT_INIT_STARTED);
         std::u16string own;
         for (const ReadRecord& r : report.records) {
             if (r.code != 0 && r.code <= 0xFFFF) own.push_back(char16_t(r.code));
@@ -200,7 +200,7 @@ TEST(BundledData, EveryLanguageSaysItsCapitalPromptFromTheFileBesideTheLibrary) 
         TempFolder module;
         std::filesystem::copy_file(built_library_folder / prompt_file, module / prompt_file);
         HostLibrary library(module.path());
-        ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
+        ASSERT_EQ(library.init(data_folder(), language.lcid), NRV_UDT_INIT_STARTED);
         const std::u16string spoken = units_of(library.convert(std::u16string(1, char16_t(capital->code))));
         library.Close();
         const std::u16string prompt = expected_prompt(language.locale);
@@ -293,7 +293,7 @@ TEST(BundledData, EmojiAreNamedOnceOrPassWhole) {
         const std::u16string& emoji = records.at(0x1001D).first_name;
         const std::u16string& han = records.at(0x1001B).first_name;
         const std::u16string& one = records.at(u'1').first_name;
-        ASSERT_EQ(library.init(data_folder(), language.lcid), 0);
+        ASSERT_EQ(library.init(data_folder(), language.lcid), NRV_UDT_INIT_STARTED);
         library.SetPunctuation(4);
         library.SetNumbers(1);
 
@@ -378,7 +378,7 @@ TEST(BundledData, SubLanguagesGetTheirPrimaryLanguagesFile) {
     TempFolder module;
     HostLibrary library(module.path());
     for (std::int32_t lcid : {1034, 3079, 2060, 4108, 5129, 2058, 2070, 2055, 3084, 2067}) {
-        EXPECT_EQ(library.init(data_folder(), lcid), 0) << "language " << lcid;
+        EXPECT_EQ(library.init(data_folder(), lcid), NRV_UDT_INIT_STARTED) << "language " << lcid;
         library.Close();
     }
 }
@@ -387,7 +387,8 @@ TEST(BundledData, LanguagesWithoutAFileOfTheirOwnUseTheFallback) {
     ASSERT_TRUE(std::filesystem::exists(data_folder() / "Chr00044.udt"));
     TempFolder module;
     HostLibrary library(module.path());
-    EXPECT_EQ(library.init(data_folder(), 100000), 0) << "numbers from 100000 load Chr00044.udt";
+    EXPECT_EQ(library.init(data_folder(), 100000), NRV_UDT_INIT_STARTED)
+        << "numbers from 100000 load Chr00044.udt";
     library.Close();
 }
 

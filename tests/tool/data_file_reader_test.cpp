@@ -146,6 +146,15 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
              fix_check_word(f);
          },
          "names", "word index 1 lies outside the dictionary's words", ""},
+        {"literal entry longer than the rest of the content",
+         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0xFFFF), fix_check_word(f); }, "names",
+         "the entry at offset 0 runs past the content", ""},
+        {"first word of the dictionary with a count of 0",
+         [](std::string& f) { put_u16(f, layout_of(f).dictionary + 8, 0), fix_check_word(f); },
+         "names", "the word at index 4 has a count of 0", ""},
+        {"first word of the dictionary longer than the dictionary",
+         [](std::string& f) { put_u16(f, layout_of(f).dictionary + 8, 0xFFFF), fix_check_word(f); },
+         "names", "the word at index 4 runs past the dictionary", ""},
     };
     const std::string sound = data_writer::WriteDataFile(sample_source());
     for (const auto& c : kCases) {
@@ -174,8 +183,9 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
         HostLibrary library(folder.path());
         write_file(folder / "Chr01033.udt", file);
         const std::int32_t started = library.init(folder.path(), 1033);
-        EXPECT_EQ(started == 0, report.loads()) << c.description << ": Init answered " << started;
-        if (started == 0) library.Close();
+        EXPECT_EQ(started == NRV_UDT_INIT_STARTED, report.loads())
+            << c.description << ": Init answered " << started;
+        if (started == NRV_UDT_INIT_STARTED) library.Close();
     }
 }
 

@@ -53,7 +53,7 @@ std::u16string spoken_capital(const std::string* prompt_file_bytes) {
     write_file(module / "Chr01033.udt", capital_data_file());
     if (prompt_file_bytes != nullptr) write_file(module / "udt01033.ini", *prompt_file_bytes);
     HostLibrary library(module.path());
-    EXPECT_EQ(library.init(module.path(), 1033), 0);
+    EXPECT_EQ(library.init(module.path(), 1033), NRV_UDT_INIT_STARTED);
     std::u16string spoken = units_of(library.convert(u"A"));
     library.Close();
     return spoken;
@@ -70,7 +70,7 @@ TEST(UdtPromptFile, ToolWritesTheFileTheLibraryWould) {
     TempFolder module;
     write_file(module / "Chr01033.udt", capital_data_file());
     HostLibrary library(module.path());
-    ASSERT_EQ(library.init(module.path(), 1033), 0);
+    ASSERT_EQ(library.init(module.path(), 1033), NRV_UDT_INIT_STARTED);
     library.Close();
     EXPECT_EQ(read_file(module / "udt01033.ini"), udt_tool::PromptFileBytes(u"Caps "))
         << "the file the library creates on its first start";
@@ -140,7 +140,7 @@ std::u16string replaced_by_file(const std::string& file_bytes, const std::u16str
     write_file(module / "Chr01033.udt", capital_data_file());
     write_file(module / "udt_replace.ini", file_bytes);
     HostLibrary library(module.path());
-    EXPECT_EQ(library.init(module.path(), 1033), 0);
+    EXPECT_EQ(library.init(module.path(), 1033), NRV_UDT_INIT_STARTED);
     library.SetCharacterRanges(nullptr, nullptr, udt(plain));
     std::u16string out = units_of(library.convert(text));
     library.Close();

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "udt/name_entry.h"
 #include "udt/udt_format.h"
 
 namespace nrv::data_writer {
@@ -97,53 +98,59 @@ struct DecodedName {
     std::string fault;  // empty when the entry decodes
 };
 
+// The report's words for a fault of the entry at offset.
+std::string name_fault(name_entry::Fault fault, std::uint32_t offset, std::uint32_t value) {
+    const std::string entry = "the entry at offset " + std::to_string(offset);
+    const std::string word = "the word at index " + std::to_string(value);
+    switch (fault) {
+    case name_entry::Fault::OutsidePool:
+        return "offset " + std::to_string(offset) + " lies outside the name pool";
+    case name_entry::Fault::NoLength:
+        return entry + " begins with " + hex16(static_cast<std::uint16_t>(value)) +
+               ", which gives no length";
+    case name_entry::Fault::PastPool:
+        return entry + " runs past the content";
+    case name_entry::Fault::WordOutside:
+        return "word index " + std::to_string(value) + " lies outside the dictionary's words";
+    case name_entry::Fault::EmptyWord:
+        return word + " has a count of 0";
+    case name_entry::Fault::WordPastDictionary:
+        return word + " runs past the dictionary";
+    }
+    return entry + " is faulty";
+}
+
 DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t offset,
                         std::set<std::uint64_t>& words_used) {
-    DecodedName name;
-    const std::uint64_t at = regions.pool + 2 * std::uint64_t{offset};
-    if (at + 2 > regions.content_end) {
-        name.fault = "offset " + std::to_string(offset) + " lies outside the name pool";
-        return name;
-    }
-    const std::uint16_t head = file.u16(at);
-    const std::uint64_t count = head & layout::kCountMask;
-    if (count == 0) {
-        name.fault = "the entry at offset " + std::to_string(offset) + " begins with " +
-                     hex16(head) + ", which gives no length";
-        return name;
-    }
-    if (at + 2 * count > regions.content_end) {
-        name.fault = "the entry at offset " + std::to_string(offset) + " runs past the content";
-        return name;
-    }
-    if ((head & layout::kLiteralBit) != 0) {
-        for (std::uint64_t k = 1; k < count; ++k) {
-            name.text.push_back(static_cast<char16_t>(file.u16(at + 2 * k)));
+    struct Decode : name_entry::Visitor {
+        DecodedName name;
+        std::set<std::uint64_t>& words_used;
+        std::uint32_t offset;
+
+        Decode(std::set<std::uint64_t>& used, std::uint32_t at) : words_used(used), offset(at) {}
+        bool literal(name_entry::Units units) {
+            for (std::uint64_t i = 0; i < units.count; ++i) name.text.push_back(units[i]);
+            return true;
         }
-        return name;
-    }
-    name.word_list = true;
-    for (std::uint64_t k = 1; k < count; ++k) {
-        const std::uint16_t index = file.u16(at + 2 * k);
-        const std::uint64_t word = regions.dictionary + 2 * std::uint64_t{index};
-        if (word < regions.dictionary + layout::kDictionaryHeadLength || word + 2 > regions.dictionary_end) {
-            name.fault =
-                "word index " + std::to_string(index) + " lies outside the dictionary's words";
-            return name;
+        void list(std::uint64_t) { name.word_list = true; }
+        bool word(std::uint16_t index, name_entry::Units units) {
+            words_used.insert(index);
+            return literal(units);
         }
-        const std::uint64_t units = file.u16(word);
-        if (units == 0 || word + 2 * units > regions.dictionary_end) {
-            name.fault = "the word at index " + std::to_string(index) +
-                         (units == 0 ? " has a count of 0" : " runs past the dictionary");
-            return name;
+        bool blank() {
+            name.text.push_back(u' ');
+            return true;
         }
-        words_used.insert(index);
-        if (k > 1) name.text.push_back(u' ');
-        for (std::uint64_t u = 1; u < units; ++u) {
-            name.text.push_back(static_cast<char16_t>(file.u16(word + 2 * u)));
+        void fault(name_entry::Fault fault, std::uint32_t value) {
+            name.fault = name_fault(fault, offset, value);
         }
-    }
-    return name;
+    };
+    const name_entry::Regions entry_regions{
+        file.data() + regions.dictionary, regions.dictionary_end - regions.dictionary,
+        file.data() + regions.pool, regions.content_end - regions.pool};
+    Decode decode(words_used, offset);
+    name_entry::Walk(entry_regions, offset, decode);
+    return decode.name;
 }
 
 // Size, version and check word, in the order the library makes them.
@@ -213,17 +220,9 @@ void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Re
                    std::to_string(report.dictionary_length));
 }
 
-void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
-    DataFileTest& records = tests.records;
-    DataFileTest& codes = tests.codes;
-    DataFileTest& names = tests.names;
-    if (!tests.library_tests_pass()) return;
-    Regions regions;
-    run_region_test(file, report, tests, regions);
-    if (tests.regions.outcome != TestOutcome::Passed) return;
-
-    // The library reads as many whole records as fit; a sound file has no
-    // bytes beyond them.
+// The records: as many whole ones as fit, as the library reads them; a sound
+// file has no bytes beyond them.
+void run_records_test(const Bytes& file, DataFileReport& report, DataFileTest& records) {
     const std::uint64_t records_length = report.records_length;
     const std::uint64_t count = (records_length - layout::kRecordsHeadLength) / layout::kRecordLength;
     const std::uint64_t extra = (records_length - layout::kRecordsHeadLength) % layout::kRecordLength;
@@ -245,7 +244,10 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         record.second_offset = file.u32(at + layout::kRecordSecondNameOffset);
         report.records.push_back(record);
     }
+}
 
+// Every code a UTF-16 unit or a pseudo-code, in strictly ascending order.
+void run_codes_test(const DataFileReport& report, DataFileTest& codes) {
     codes.outcome = TestOutcome::Passed;
     for (std::size_t i = 0; i < report.records.size(); ++i) {
         const std::uint32_t code = report.records[i].code;
@@ -263,10 +265,14 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         }
     }
     if (codes.outcome == TestOutcome::Passed) codes.found = "ascending";
+}
 
+// Each record's two names decoded, every entry once; the first faulty one
+// fails the test.  The entries that decode are counted.
+void decode_record_names(const Bytes& file, const Regions& regions, DataFileReport& report,
+                         DataFileTest& names) {
     std::map<std::uint32_t, DecodedName> decoded;
     std::set<std::uint64_t> words_used;
-    names.outcome = TestOutcome::Passed;
     for (ReadRecord& record : report.records) {
         for (int which = 0; which < 2; ++which) {
             const std::uint32_t offset = which == 0 ? record.first_offset : record.second_offset;
@@ -295,6 +301,13 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
         if (name.word_list) ++report.word_list_entries;
     }
     report.dictionary_words = words_used.size();
+}
+
+// The names of every record; when one is faulty, no record keeps its names.
+void run_names_test(const Bytes& file, const Regions& regions, DataFileReport& report,
+                    DataFileTest& names) {
+    names.outcome = TestOutcome::Passed;
+    decode_record_names(file, regions, report, names);
     if (names.outcome == TestOutcome::Passed) {
         names.found = std::to_string(report.name_entries) + " entries, " +
                       std::to_string(report.word_list_entries) + " of them word lists of " +
@@ -305,6 +318,16 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
             record.second_name.clear();
         }
     }
+}
+
+void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
+    if (!tests.library_tests_pass()) return;
+    Regions regions;
+    run_region_test(file, report, tests, regions);
+    if (tests.regions.outcome != TestOutcome::Passed) return;
+    run_records_test(file, report, tests.records);
+    run_codes_test(report, tests.codes);
+    run_names_test(file, regions, report, tests.names);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ public:
         for (char16_t unit : text) u16(static_cast<std::uint16_t>(unit));
     }
     std::string& str() { return out_; }
+    const std::string& view() const { return out_; }
 
 private:
     std::string out_;
@@ -58,14 +59,15 @@ std::vector<DataFileRecord> sorted_records(const DataFileSource& source) {
     return records;
 }
 
-}  // namespace
+// The distinct names in the order the records first use them, each with its
+// place in that order.
+struct Names {
+    std::vector<std::u16string> list;
+    std::map<std::u16string, std::size_t> index;
+};
 
-std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
-    const std::vector<DataFileRecord> records = sorted_records(source);
-
-    // Distinct names in the order the records first use them.
-    std::vector<std::u16string> names;
-    std::map<std::u16string, std::size_t> name_index;
+Names distinct_names(const std::vector<DataFileRecord>& records) {
+    Names names;
     for (const DataFileRecord& record : records) {
         for (const std::u16string* name : {&record.first_name, &record.second_name}) {
             if (name->size() > kLongestName) {
@@ -73,52 +75,76 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
                                     std::to_string(name->size()) + " units; at most " +
                                     std::to_string(kLongestName) + " fit");
             }
-            if (name_index.emplace(*name, names.size()).second) names.push_back(*name);
+            if (names.index.emplace(*name, names.list.size()).second) names.list.push_back(*name);
         }
     }
+    return names;
+}
 
-    const DictionaryChoice choice = ChooseDictionary(names, layout::kFirstWordIndex,
-                                                      layout::kLastWordIndex);
+// The dictionary's words after its head, each with the index it is found by.
+struct Dictionary {
+    Bytes bytes;
     std::map<std::u16string, std::uint16_t> word_index;
-    Bytes dictionary;
+};
+
+Dictionary write_dictionary(const DictionaryChoice& choice) {
+    Dictionary dictionary;
     std::size_t unit = layout::kFirstWordIndex;
     for (const std::u16string& word : choice.words) {
-        word_index.emplace(word, static_cast<std::uint16_t>(unit));
-        dictionary.u16(static_cast<std::uint16_t>(word.size() + 1));
-        dictionary.units(word);
+        dictionary.word_index.emplace(word, static_cast<std::uint16_t>(unit));
+        dictionary.bytes.u16(static_cast<std::uint16_t>(word.size() + 1));
+        dictionary.bytes.units(word);
         unit += word.size() + 1;
     }
+    return dictionary;
+}
 
-    Bytes pool;
-    std::vector<std::uint32_t> name_offset(names.size());
-    std::uint64_t literal_pool_bytes = 0;
+// The name pool: each name as a literal or as a word list, as the choice
+// says, at the offset its records give.
+struct Pool {
+    Bytes bytes;
+    std::vector<std::uint32_t> name_offset;
+    std::uint64_t literal_bytes = 0;  // what the pool would take with every name a literal
     std::size_t word_lists = 0;
+};
+
+Pool write_pool(const std::vector<std::u16string>& names, const DictionaryChoice& choice,
+                const Dictionary& dictionary) {
+    Pool pool;
+    pool.name_offset.resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        literal_pool_bytes += 2 * (names[i].size() + 1);
-        name_offset[i] = static_cast<std::uint32_t>(pool.str().size() / 2);
+        pool.literal_bytes += 2 * (names[i].size() + 1);
+        pool.name_offset[i] = static_cast<std::uint32_t>(pool.bytes.str().size() / 2);
         if (choice.as_word_list[i]) {
             const std::vector<std::u16string> words = *split_words(names[i]);
-            pool.u16(static_cast<std::uint16_t>(words.size() + 1));
-            for (const std::u16string& word : words) pool.u16(word_index.at(word));
-            ++word_lists;
+            pool.bytes.u16(static_cast<std::uint16_t>(words.size() + 1));
+            for (const std::u16string& word : words) pool.bytes.u16(dictionary.word_index.at(word));
+            ++pool.word_lists;
         } else {
-            pool.u16(static_cast<std::uint16_t>(layout::kLiteralBit | (names[i].size() + 1)));
-            pool.units(names[i]);
+            pool.bytes.u16(static_cast<std::uint16_t>(layout::kLiteralBit | (names[i].size() + 1)));
+            pool.bytes.units(names[i]);
         }
     }
+    return pool;
+}
 
+// The head, the records section and the dictionary's head and words, then
+// the pool, then the trailer with the check word of all before it.
+std::string write_file(std::uint16_t version, const std::vector<DataFileRecord>& records,
+                       const Names& names, const Dictionary& dictionary, const Pool& pool) {
     const std::uint64_t records_length =
         layout::kRecordsHeadLength + std::uint64_t{layout::kRecordLength} * records.size();
-    const std::uint64_t dictionary_length = layout::kDictionaryHeadLength + dictionary.str().size();
+    const std::uint64_t dictionary_length =
+        layout::kDictionaryHeadLength + dictionary.bytes.view().size();
     const std::uint64_t content_length =
-        layout::kFileHeadLength + records_length + dictionary_length + pool.str().size();
+        layout::kFileHeadLength + records_length + dictionary_length + pool.bytes.view().size();
     if (content_length + layout::kTrailerLength > layout::kLargestFile) {
         throw DataFileError("the data file would have " + std::to_string(content_length + layout::kTrailerLength) +
                             " bytes; at most 4294967295 fit");
     }
 
     Bytes file;
-    file.u16(source.version);
+    file.u16(version);
     file.zeros(2);
     file.u32(static_cast<std::uint32_t>(content_length));
     file.zeros(8);
@@ -129,29 +155,42 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
         file.u32(record.code);
         file.u8(record.flags);
         file.u8(record.char_class);
-        file.u32(name_offset[name_index.at(record.first_name)]);
-        file.u32(name_offset[name_index.at(record.second_name)]);
+        file.u32(pool.name_offset[names.index.at(record.first_name)]);
+        file.u32(pool.name_offset[names.index.at(record.second_name)]);
     }
     file.zeros(4);
     file.u32(static_cast<std::uint32_t>(dictionary_length));
-    file.str() += dictionary.str();
-    file.str() += pool.str();
+    file.str() += dictionary.bytes.view();
+    file.str() += pool.bytes.view();
 
     const std::uint16_t check = check_word(file.str());
     file.zeros(2);
     file.u16(check);
     file.zeros(12);
+    return std::move(file.str());
+}
+
+}  // namespace
+
+std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
+    const std::vector<DataFileRecord> records = sorted_records(source);
+    const Names names = distinct_names(records);
+    const DictionaryChoice choice =
+        ChooseDictionary(names.list, layout::kFirstWordIndex, layout::kLastWordIndex);
+    const Dictionary dictionary = write_dictionary(choice);
+    const Pool pool = write_pool(names.list, choice, dictionary);
+    std::string file = write_file(source.version, records, names, dictionary, pool);
 
     if (stats != nullptr) {
-        stats->file_size = file.str().size();
-        const std::uint64_t all_literal =
-            file.str().size() - dictionary.str().size() - pool.str().size() + literal_pool_bytes;
-        stats->dictionary_savings = all_literal - file.str().size();
-        stats->name_entries = names.size();
-        stats->word_list_entries = word_lists;
+        stats->file_size = file.size();
+        const std::uint64_t all_literal = file.size() - dictionary.bytes.view().size() -
+                                          pool.bytes.view().size() + pool.literal_bytes;
+        stats->dictionary_savings = all_literal - file.size();
+        stats->name_entries = names.list.size();
+        stats->word_list_entries = pool.word_lists;
         stats->dictionary_words = choice.words.size();
     }
-    return std::move(file.str());
+    return file;
 }
 
 void WriteDataFileAtomically(const DataFileSource& source, const std::filesystem::path& target,

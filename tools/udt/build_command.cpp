@@ -49,6 +49,56 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The faults found in the source, the first kFaultsShown of them with
+// their lines.
+struct FaultCounts {
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+};
+
+FaultCounts show_faults(const std::string& source_name, const std::vector<SourceFault>& faults) {
+    FaultCounts counts;
+    std::size_t shown = 0;
+    for (const SourceFault& fault : faults) {
+        if (!fault.warning) ++counts.errors;
+        if (fault.warning) ++counts.warnings;
+        if (shown == kFaultsShown) continue;
+        ++shown;
+        // Appended piece by piece: "literal" + std::string trips a false
+        // -Wrestrict of g++ 12 at -O3.
+        std::string where = source_name;
+        if (fault.line > 0) {
+            where += ':';
+            where += std::to_string(fault.line);
+        }
+        WriteError("udt: " + where + ": " + (fault.warning ? "warning: " : "") + fault.message +
+                   "\n");
+    }
+    if (shown < faults.size()) {
+        WriteError("udt: " + source_name + ": " + std::to_string(faults.size() - shown) +
+                   " more faults not shown\n");
+    }
+    return counts;
+}
+
+// Writes the data file and, unless quiet, what it holds.
+void write_data_file(const data_writer::DataFileSource& source, const std::string& output, bool quiet) {
+    data_writer::WriteStats stats;
+    try {
+        data_writer::WriteDataFileAtomically(source, PathFromUtf8(output), &stats);
+    } catch (const data_writer::DataFileError& error) {
+        throw ToolError(output + ": " + error.what());
+    }
+    if (!quiet) {
+        WriteOut(output + ": " + plural(source.records.size(), "record") + ", " +
+                 std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
+                 std::to_string(stats.dictionary_savings) + " bytes (" +
+                 plural(stats.dictionary_words, "word") + "; " +
+                 std::to_string(stats.word_list_entries) + " of " +
+                 std::to_string(stats.name_entries) + " names stored as word lists)\n");
+    }
+}
+
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& arguments) {
@@ -72,54 +122,18 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (std::optional<SourceFault> missing = MissingPseudoCodes(parsed.source)) {
         parsed.faults.push_back(std::move(*missing));
     }
-    std::size_t errors = 0;
-    std::size_t shown = 0;
-    const bool strict = line.has("--strict");
-    std::size_t warnings = 0;
-    for (const SourceFault& fault : parsed.faults) {
-        if (!fault.warning) ++errors;
-        if (fault.warning) ++warnings;
-        if (shown == kFaultsShown) continue;
-        ++shown;
-        // Appended piece by piece: "literal" + std::string trips a false
-        // -Wrestrict of g++ 12 at -O3.
-        std::string where = source_name;
-        if (fault.line > 0) {
-            where += ':';
-            where += std::to_string(fault.line);
-        }
-        WriteError("udt: " + where + ": " + (fault.warning ? "warning: " : "") + fault.message +
-                   "\n");
-    }
-    if (shown < parsed.faults.size()) {
-        WriteError("udt: " + source_name + ": " + std::to_string(parsed.faults.size() - shown) +
-                   " more faults not shown\n");
-    }
-    if (errors > 0) {
-        WriteError("udt: " + source_name + ": " + plural(errors, "bad line") + "; " + output +
-                   " not written\n");
-        return 1;
-    }
-    if (strict && warnings > 0) {
-        WriteError("udt: " + source_name + ": " + plural(warnings, "warning") + " under --strict; " +
+    const FaultCounts faults = show_faults(source_name, parsed.faults);
+    if (faults.errors > 0) {
+        WriteError("udt: " + source_name + ": " + plural(faults.errors, "bad line") + "; " +
                    output + " not written\n");
         return 1;
     }
-
-    data_writer::WriteStats stats;
-    try {
-        data_writer::WriteDataFileAtomically(parsed.source, PathFromUtf8(output), &stats);
-    } catch (const data_writer::DataFileError& error) {
-        throw ToolError(output + ": " + error.what());
+    if (line.has("--strict") && faults.warnings > 0) {
+        WriteError("udt: " + source_name + ": " + plural(faults.warnings, "warning") +
+                   " under --strict; " + output + " not written\n");
+        return 1;
     }
-    if (!line.has("--quiet")) {
-        WriteOut(output + ": " + plural(parsed.source.records.size(), "record") + ", " +
-                 std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
-                 std::to_string(stats.dictionary_savings) + " bytes (" +
-                 plural(stats.dictionary_words, "word") + "; " +
-                 std::to_string(stats.word_list_entries) + " of " +
-                 std::to_string(stats.name_entries) + " names stored as word lists)\n");
-    }
+    write_data_file(parsed.source, output, line.has("--quiet"));
     return 0;
 }
 

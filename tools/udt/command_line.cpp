@@ -5,6 +5,41 @@
 
 namespace nrv::udt_tool {
 
+namespace {
+
+// The option that argument names, by its long or its short name, or null;
+// a value written into the argument (--name=VALUE, -xVALUE) goes to
+// *inline_value.
+const OptionSpec* find_option(const std::vector<OptionSpec>& specs, const std::string& argument,
+                              std::optional<std::string>* inline_value) {
+    const OptionSpec* option_spec = nullptr;
+    if (argument[1] == '-') {
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        for (const OptionSpec& s : specs) {
+            if (s.name == name) option_spec = &s;
+        }
+        if (equals != std::string::npos) *inline_value = argument.substr(equals + 1);
+    } else {
+        for (const OptionSpec& s : specs) {
+            if (s.short_name == argument[1]) option_spec = &s;
+        }
+        if (argument.size() > 2) *inline_value = argument.substr(2);
+    }
+    return option_spec;
+}
+
+[[noreturn]] void unknown_option(const std::string& argument, const std::string& see_help) {
+    // A text such as "- item" or "-5 degrees" is meant as a word.
+    const char first = argument[1] == '-' ? argument[2] : argument[1];
+    const bool looks_like_text = argument.find(' ') != std::string::npos ||
+                                 !std::isalpha(static_cast<unsigned char>(first));
+    throw UsageError("unknown option '" + argument + "'" +
+                     (looks_like_text ? "; put -- before a text that begins with '-'" : see_help));
+}
+
+}  // namespace
+
 CommandLine::CommandLine(const std::string& command, const std::vector<OptionSpec>& specs,
                          const std::vector<std::string>& arguments)
     : command_(command) {
@@ -20,30 +55,9 @@ CommandLine::CommandLine(const std::string& command, const std::vector<OptionSpe
             options_done = true;
             continue;
         }
-        const OptionSpec* option_spec = nullptr;
         std::optional<std::string> inline_value;
-        if (argument[1] == '-') {
-            const std::size_t equals = argument.find('=');
-            const std::string name = argument.substr(0, equals);
-            for (const OptionSpec& s : specs) {
-                if (s.name == name) option_spec = &s;
-            }
-            if (equals != std::string::npos) inline_value = argument.substr(equals + 1);
-        } else {
-            for (const OptionSpec& s : specs) {
-                if (s.short_name == argument[1]) option_spec = &s;
-            }
-            if (argument.size() > 2) inline_value = argument.substr(2);
-        }
-        if (option_spec == nullptr) {
-            // A text such as "- item" or "-5 degrees" is meant as a word.
-            const char first = argument[1] == '-' ? argument[2] : argument[1];
-            const bool looks_like_text = argument.find(' ') != std::string::npos ||
-                                         !std::isalpha(static_cast<unsigned char>(first));
-            throw UsageError("unknown option '" + argument + "'" +
-                             (looks_like_text ? "; put -- before a text that begins with '-'"
-                                              : see_help));
-        }
+        const OptionSpec* option_spec = find_option(specs, argument, &inline_value);
+        if (option_spec == nullptr) unknown_option(argument, see_help);
         if (!option_spec->takes_value) {
             if (inline_value) {
                 throw UsageError("option " + option_spec->name + " takes no value" + see_help);

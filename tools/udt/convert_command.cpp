@@ -444,8 +444,9 @@ std::string ReadInputText(const std::vector<std::string>& words, const std::stri
     return ReadWholeFile(PathFromUtf8(*file));
 }
 
-int RunConvert(const std::vector<std::string>& arguments) {
-    const auto started = std::chrono::steady_clock::now();
+namespace {
+
+std::vector<OptionSpec> convert_options() {
     std::vector<OptionSpec> specs = ReadingOptionSpecs();
     specs.insert(specs.end(), {{"--help", 'h', false},
                                {"--file", 'f', true},
@@ -454,26 +455,70 @@ int RunConvert(const std::vector<std::string>& arguments) {
                                {"--color", 0, true},
                                {"--piece", 0, true},
                                {"--timing", 0, false}});
-    const CommandLine line("convert", specs, arguments);
-    if (line.has("--help")) {
-        WriteOut(help_text());
-        return 0;
-    }
+    return specs;
+}
+
+// Refuses the options that exclude each other.
+void check_convert_line(const CommandLine& line) {
     if (line.has("--items") && line.has("--json")) {
         throw UsageError("give --items or --json, not both");
     }
     if (!line.words().empty() && line.has("--file")) {
         throw UsageError("give the text as arguments or with -f, not both");
     }
-    const bool colour = use_colour(line);
-    const auto piece_units =
-        static_cast<std::size_t>(line.number("--piece", 16, 1 << 24).value_or(kPieceUnits));
-    const ReadingOptions options = ReadReadingOptions(line);
+}
+
+// Warns of a level that reads everything as blanks.
+void warn_of_blank_level(const ReadingOptions& options) {
     if (options.level == 5 && !options.custom_row && options.mode != 4 && options.mode != 5) {
         WriteError(
             "udt: warning: level 5 reads every character as a blank until its row is set, so "
             "the output is blank; give the row with --custom, e.g. --custom 011122222211\n");
     }
+}
+
+// Feeds the input to the converter block by block to its end.
+void convert_input(Input& input, LineConverter& converter, Output& output) {
+    std::string block(kReadBlock, '\0');
+    for (;;) {
+        // Whatever is converted goes out before the tool may wait for input.
+        output.Write();
+        const std::size_t n = input.Read(block.data(), block.size());
+        if (n == 0) break;
+        converter.Feed(std::string_view(block.data(), n));
+    }
+    converter.Finish();
+    output.Write();
+}
+
+void write_timing(const LineConverter& converter, const LibrarySession& session,
+                  std::chrono::steady_clock::time_point started) {
+    const double total =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "udt: %zu lines, %zu units, %zu items; %.3f s in all: %.3f s in the "
+                  "library, %.3f s in the tool\n",
+                  converter.lines(), converter.units_in(), converter.items_out(), total,
+                  session.library_seconds(), total - session.library_seconds());
+    WriteError(text);
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& arguments) {
+    const auto started = std::chrono::steady_clock::now();
+    const CommandLine line("convert", convert_options(), arguments);
+    if (line.has("--help")) {
+        WriteOut(help_text());
+        return 0;
+    }
+    check_convert_line(line);
+    const bool colour = use_colour(line);
+    const auto piece_units =
+        static_cast<std::size_t>(line.number("--piece", 16, 1 << 24).value_or(kPieceUnits));
+    const ReadingOptions options = ReadReadingOptions(line);
+    warn_of_blank_level(options);
     const std::optional<std::string> file = line.value("--file");
     Input input(line.words(), file ? &*file : nullptr);
     const std::string input_name = !line.words().empty() ? "the arguments"
@@ -486,28 +531,8 @@ int RunConvert(const std::vector<std::string>& arguments) {
     LibrarySession session(options);
     Output output;
     LineConverter converter(session, format, colour, piece_units, input_name, output);
-    std::string block(kReadBlock, '\0');
-    for (;;) {
-        // Whatever is converted goes out before the tool may wait for input.
-        output.Write();
-        const std::size_t n = input.Read(block.data(), block.size());
-        if (n == 0) break;
-        converter.Feed(std::string_view(block.data(), n));
-    }
-    converter.Finish();
-    output.Write();
-
-    if (line.has("--timing")) {
-        const double total =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "udt: %zu lines, %zu units, %zu items; %.3f s in all: %.3f s in the "
-                      "library, %.3f s in the tool\n",
-                      converter.lines(), converter.units_in(), converter.items_out(), total,
-                      session.library_seconds(), total - session.library_seconds());
-        WriteError(text);
-    }
+    convert_input(input, converter, output);
+    if (line.has("--timing")) write_timing(converter, session, started);
     if (converter.bad_lines() > 0) {
         WriteError("udt: " + input_name + ": " + std::to_string(converter.bad_lines()) + " of " +
                    std::to_string(converter.lines()) + " lines not converted\n");

@@ -93,6 +93,70 @@ std::string VisibleUnit(char16_t unit) {
     return Utf16ToUtf8(std::u16string(1, unit));
 }
 
+namespace {
+
+// The text to explain, from the arguments or the input, without its line end.
+std::u16string text_to_explain(const CommandLine& line) {
+    const std::optional<std::string> file = line.value("--file");
+    std::string input = ReadInputText(line.words(), file ? &*file : nullptr);
+    while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
+    std::size_t bad_at = 0;
+    const std::optional<std::u16string> text = Utf8ToUtf16(input, &bad_at);
+    if (!text) {
+        throw ToolError("the text holds invalid UTF-8 at byte " + std::to_string(bad_at + 1));
+    }
+    if (text->empty()) throw UsageError("explain needs a text; see 'udt explain --help'");
+    return *text;
+}
+
+// The table's heading and one row for each unit of text.
+std::vector<std::vector<std::string>> explain_rows(LibrarySession& session,
+                                                   const std::u16string& text) {
+    const std::vector<ReadRecord>& records = session.report().records;
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"unit", "", "record", "class", "flags"});
+    for (std::int32_t level = 0; level < kLevels; ++level) {
+        rows[0].push_back("level " + std::to_string(level));
+    }
+    for (char16_t unit : text) {
+        const ReadRecord* record = nullptr;
+        std::vector<std::string> row = {UnitName(unit), VisibleUnit(unit),
+                                        record_column(records, unit, &record)};
+        row.push_back(record != nullptr ? std::to_string(record->char_class) : "-");
+        row.push_back(record != nullptr ? FlagsField(record->flags) : "-");
+        for (std::int32_t level = 0; level < kLevels; ++level) {
+            session.SetLevel(level);
+            row.push_back(action_of(session.Convert(std::u16string(1, unit))));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The rows as lines, each column as wide as its widest cell and two blanks
+// after it.
+std::string table_lines(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], CodePointCount(row[c]));
+        }
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string text_line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            text_line += row[c];
+            if (c + 1 < row.size())
+                text_line += std::string(widths[c] - CodePointCount(row[c]) + 2, ' ');
+        }
+        out += text_line + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
 int RunExplain(const std::vector<std::string>& arguments) {
     std::vector<OptionSpec> specs = ReadingOptionSpecs();
     specs.insert(specs.end(), {{"--help", 'h', false}, {"--file", 'f', true}});
@@ -105,59 +169,15 @@ int RunExplain(const std::vector<std::string>& arguments) {
         throw UsageError("give the text as arguments or with -f, not both");
     }
     const ReadingOptions options = ReadReadingOptions(line);
-    const std::optional<std::string> file = line.value("--file");
-    std::string input = ReadInputText(line.words(), file ? &*file : nullptr);
-    while (!input.empty() && (input.back() == '\n' || input.back() == '\r')) input.pop_back();
-    std::size_t bad_at = 0;
-    const std::optional<std::u16string> text = Utf8ToUtf16(input, &bad_at);
-    if (!text) {
-        throw ToolError("the text holds invalid UTF-8 at byte " + std::to_string(bad_at + 1));
-    }
-    if (text->empty()) throw UsageError("explain needs a text; see 'udt explain --help'");
+    const std::u16string text = text_to_explain(line);
 
     LibrarySession session(options);
-    const std::vector<ReadRecord>& records = session.report().records;
-
-    std::vector<std::vector<std::string>> rows;
-    rows.push_back({"unit", "", "record", "class", "flags"});
-    for (std::int32_t level = 0; level < kLevels; ++level) {
-        rows[0].push_back("level " + std::to_string(level));
-    }
-    for (char16_t unit : *text) {
-        const ReadRecord* record = nullptr;
-        std::vector<std::string> row = {UnitName(unit), VisibleUnit(unit),
-                                        record_column(records, unit, &record)};
-        row.push_back(record != nullptr ? std::to_string(record->char_class) : "-");
-        row.push_back(record != nullptr ? FlagsField(record->flags) : "-");
-        for (std::int32_t level = 0; level < kLevels; ++level) {
-            session.SetLevel(level);
-            row.push_back(action_of(session.Convert(std::u16string(1, unit))));
-        }
-        rows.push_back(std::move(row));
-    }
-
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            widths[c] = std::max(widths[c], CodePointCount(row[c]));
-        }
-    }
-    std::string out = Utf8OfPath(session.data_file()) + ", language " +
-                      std::to_string(options.language) + ", conversion mode " +
-                      std::to_string(options.mode) + ", read as themselves: " +
-                      (session.plain_is_default() ? "every unit 0x0001..0xFFFF (the default)"
-                                                  : "the --plain characters") +
-                      "\n";
-    for (const auto& row : rows) {
-        std::string text_line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            text_line += row[c];
-            if (c + 1 < row.size())
-                text_line += std::string(widths[c] - CodePointCount(row[c]) + 2, ' ');
-        }
-        out += text_line + "\n";
-    }
-    WriteOut(out);
+    const std::vector<std::vector<std::string>> rows = explain_rows(session, text);
+    WriteOut(Utf8OfPath(session.data_file()) + ", language " + std::to_string(options.language) +
+             ", conversion mode " + std::to_string(options.mode) + ", read as themselves: " +
+             (session.plain_is_default() ? "every unit 0x0001..0xFFFF (the default)"
+                                         : "the --plain characters") +
+             "\n" + table_lines(rows));
     return 0;
 }
 

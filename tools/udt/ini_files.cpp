@@ -238,41 +238,49 @@ std::string PromptFileBytes(std::u16string_view prompt) {
     return bytes;
 }
 
-ReplaceReading ReadReplaceFile(std::string_view bytes) {
-    ReplaceReading reading;
-    std::u16string text;
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        reading.encoding = IniEncoding::Utf8;
-        // A bad sequence reads as U+FFFD, and reading goes on after its
-        // first byte.
-        std::string_view rest_bytes = bytes.substr(3);
-        while (!rest_bytes.empty()) {
-            std::size_t bad_at = 0;
-            const std::optional<std::u16string> whole = Utf8ToUtf16(rest_bytes, &bad_at);
-            if (whole) {
-                text += *whole;
-                break;
-            }
-            text += Utf8ToUtf16(rest_bytes.substr(0, bad_at)).value_or(u"");
-            text.push_back(0xFFFD);
-            rest_bytes.remove_prefix(bad_at + 1);
-        }
-    } else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        reading.encoding = IniEncoding::Utf16Le;
-        text = from_utf16(bytes.substr(2), false);
-    } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
-        reading.encoding = IniEncoding::Utf16Be;
-        text = from_utf16(bytes.substr(2), true);
-    } else {
-        text = from_windows_1252(bytes);
-    }
+namespace {
 
-    // Only the first section named settings is searched, and in it the
-    // first line of each key.
+// UTF-8 as the library reads it: a bad sequence reads as U+FFFD, and reading
+// goes on after its first byte.
+std::u16string from_utf8_replacing_faults(std::string_view bytes) {
+    std::u16string text;
+    while (!bytes.empty()) {
+        std::size_t bad_at = 0;
+        const std::optional<std::u16string> whole = Utf8ToUtf16(bytes, &bad_at);
+        if (whole) {
+            text += *whole;
+            break;
+        }
+        text += Utf8ToUtf16(bytes.substr(0, bad_at)).value_or(u"");
+        text.push_back(0xFFFD);
+        bytes.remove_prefix(bad_at + 1);
+    }
+    return text;
+}
+
+// The file's text in the encoding its first bytes give.
+std::u16string replace_file_text(std::string_view bytes, IniEncoding* encoding) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        *encoding = IniEncoding::Utf8;
+        return from_utf8_replacing_faults(bytes.substr(3));
+    }
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        *encoding = IniEncoding::Utf16Le;
+        return from_utf16(bytes.substr(2), false);
+    }
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
+        *encoding = IniEncoding::Utf16Be;
+        return from_utf16(bytes.substr(2), true);
+    }
+    return from_windows_1252(bytes);
+}
+
+// Replace and Substitute from the text.  Only the first section named
+// settings is searched, and in it the first line of each key.
+void read_replace_keys(std::u16string_view rest, ReplaceReading& reading) {
     bool in_section = false;
     bool replace_seen = false;
     bool substitute_seen = false;
-    std::u16string_view rest(text);
     while (!rest.empty()) {
         const std::size_t end = rest.find_first_of(u"\r\n");
         std::u16string_view line = trim(rest.substr(0, end));
@@ -302,6 +310,14 @@ ReplaceReading ReadReplaceFile(std::string_view bytes) {
         if (same_name(name, u"Replace")) take(replace_seen, reading.replace);
         if (same_name(name, u"Substitute")) take(substitute_seen, reading.substitute);
     }
+}
+
+}  // namespace
+
+ReplaceReading ReadReplaceFile(std::string_view bytes) {
+    ReplaceReading reading;
+    const std::u16string text = replace_file_text(bytes, &reading.encoding);
+    read_replace_keys(text, reading);
     return reading;
 }
 

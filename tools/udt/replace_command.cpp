@@ -58,54 +58,46 @@ std::string count_of_pairs(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " pair" : " pairs");
 }
 
-}  // namespace
-
-int RunReplace(const std::vector<std::string>& arguments) {
-    const CommandLine line(
-        "replace",
-        {{"--help", 'h', false}, {"--lib-dir", 0, true}, {"--set", 0, false}, {"--quiet", 'q', false}},
-        arguments);
-    if (line.has("--help")) {
-        WriteOut(kHelp);
-        return 0;
+// The two values of --set, refused unless the library reads them back as
+// given: of equal length, each short enough once written.
+void check_values(const std::u16string& replace, const std::u16string& substitute) {
+    if (replace.size() != substitute.size()) {
+        throw UsageError("REPLACE has " + std::to_string(replace.size()) +
+                         " UTF-16 units and SUBSTITUTE " + std::to_string(substitute.size()) +
+                         "; give one substitute for each unit");
     }
-    const std::filesystem::path path = LibraryFolder(line) / "udt_replace.ini";
-    const std::string name = Utf8OfPath(path);
-
-    if (line.has("--set")) {
-        if (line.words().size() != 2) {
-            throw UsageError("--set takes two values, REPLACE and SUBSTITUTE; see 'udt replace --help'");
+    for (const std::u16string* value : {&replace, &substitute}) {
+        // The quotes count: the reader returns at most 511 units of the
+        // line's value, and one of them would be the closing quote.
+        const std::size_t written = EncodedSettingValue(*value).size() - 2;
+        if (written > kMaxSettingUnits - 1) {
+            throw UsageError(std::string(value == &replace ? "REPLACE" : "SUBSTITUTE") +
+                             " takes " + std::to_string(written) +
+                             " units once written with its escapes; the library reads at most " +
+                             std::to_string(kMaxSettingUnits - 1) + " between quotes");
         }
-        const std::u16string replace = UnitsOfArgument(line.words()[0], "REPLACE");
-        const std::u16string substitute = UnitsOfArgument(line.words()[1], "SUBSTITUTE");
-        if (replace.size() != substitute.size()) {
-            throw UsageError("REPLACE has " + std::to_string(replace.size()) +
-                             " UTF-16 units and SUBSTITUTE " + std::to_string(substitute.size()) +
-                             "; give one substitute for each unit");
-        }
-        for (const std::u16string* value : {&replace, &substitute}) {
-            // The quotes count: the reader returns at most 511 units of the
-            // line's value, and one of them would be the closing quote.
-            const std::size_t written = EncodedSettingValue(*value).size() - 2;
-            if (written > kMaxSettingUnits - 1) {
-                throw UsageError(std::string(value == &replace ? "REPLACE" : "SUBSTITUTE") +
-                                 " takes " + std::to_string(written) +
-                                 " units once written with its escapes; the library reads at most " +
-                                 std::to_string(kMaxSettingUnits - 1) + " between quotes");
-            }
-        }
-        data_writer::WriteFileAtomically(path, ReplaceFileBytes(replace, substitute));
-        if (!line.has("--quiet")) {
-            WriteOut(name + ": wrote " + count_of_pairs(replace.size()) +
-                     (replace.empty() ? "; the library replaces nothing\n" : "\n") +
-                     pair_lines(replace, substitute));
-        }
-        return 0;
     }
-    if (!line.words().empty()) {
-        throw UsageError("replace takes no words without --set; see 'udt replace --help'");
-    }
+}
 
+// --set: writes the file and, unless quiet, the pairs it holds.
+int set_pairs(const CommandLine& line, const std::filesystem::path& path, const std::string& name) {
+    if (line.words().size() != 2) {
+        throw UsageError("--set takes two values, REPLACE and SUBSTITUTE; see 'udt replace --help'");
+    }
+    const std::u16string replace = UnitsOfArgument(line.words()[0], "REPLACE");
+    const std::u16string substitute = UnitsOfArgument(line.words()[1], "SUBSTITUTE");
+    check_values(replace, substitute);
+    data_writer::WriteFileAtomically(path, ReplaceFileBytes(replace, substitute));
+    if (!line.has("--quiet")) {
+        WriteOut(name + ": wrote " + count_of_pairs(replace.size()) +
+                 (replace.empty() ? "; the library replaces nothing\n" : "\n") +
+                 pair_lines(replace, substitute));
+    }
+    return 0;
+}
+
+// The pairs the file in force gives, or why it gives none.
+int show_pairs(const std::filesystem::path& path, const std::string& name) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         WriteOut(name + ": no such file, so the library replaces nothing\n");
@@ -130,6 +122,26 @@ int RunReplace(const std::vector<std::string>& arguments) {
     }
     WriteOut(text);
     return 0;
+}
+
+}  // namespace
+
+int RunReplace(const std::vector<std::string>& arguments) {
+    const CommandLine line(
+        "replace",
+        {{"--help", 'h', false}, {"--lib-dir", 0, true}, {"--set", 0, false}, {"--quiet", 'q', false}},
+        arguments);
+    if (line.has("--help")) {
+        WriteOut(kHelp);
+        return 0;
+    }
+    const std::filesystem::path path = LibraryFolder(line) / "udt_replace.ini";
+    const std::string name = Utf8OfPath(path);
+    if (line.has("--set")) return set_pairs(line, path, name);
+    if (!line.words().empty()) {
+        throw UsageError("replace takes no words without --set; see 'udt replace --help'");
+    }
+    return show_pairs(path, name);
 }
 
 }  // namespace nrv::udt_tool

@@ -216,6 +216,60 @@ void parse_language(ParseState& state, std::size_t line, LineReader& reader) {
     }
 }
 
+// The names after a record's flags, at most two, each after a blank.  False,
+// with the fault told, when one is malformed.
+bool parse_names(ParseState& state, std::size_t line, LineReader& reader,
+                 std::vector<std::u16string>& names) {
+    std::string fault;
+    while (names.size() < 2) {
+        const std::size_t before = reader.column();
+        reader.skip_blanks();
+        if (reader.peek() != '"') break;
+        if (reader.column() == before) {
+            state.fault(line, "put a blank before each name (column " + std::to_string(before) + ")");
+            return false;
+        }
+        std::optional<std::u16string> name = reader.quoted_name(fault);
+        if (!name) {
+            state.fault(line, fault);
+            return false;
+        }
+        names.push_back(std::move(*name));
+    }
+    if (names.empty()) {
+        state.fault(line, "the record has no name: give the first name in double quotes");
+        return false;
+    }
+    if (!rest_is_empty(reader)) {
+        state.fault(line, "unexpected text after the " +
+                              std::string(names.size() == 1 ? "name" : "names") + " (column " +
+                              std::to_string(reader.column()) + "); a record has at most two names");
+        return false;
+    }
+    return true;
+}
+
+// False, with the fault told, for a name too long to store; a warning for
+// each empty one.
+bool check_names(ParseState& state, std::size_t line, std::uint32_t code,
+                 const std::vector<std::u16string>& names) {
+    for (const std::u16string& name : names) {
+        if (name.size() > data_writer::kLongestName) {
+            state.fault(line, "a name of " + std::to_string(name.size()) + " UTF-16 units; at most " +
+                                  std::to_string(data_writer::kLongestName) + " fit");
+            return false;
+        }
+    }
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        if (!names[n].empty()) continue;
+        state.warning(line, std::string(n == 0 ? "the first name" : "the second name") +
+                                " is empty: where the library reads " + UnitName(code) +
+                                (n == 0 ? " by name" : " by its second name (mode 5)") +
+                                ", it speaks only blanks, and the character is lost");
+    }
+    return true;
+}
+
 void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     if (!state.first_record_line) state.first_record_line = line;
     std::string fault;
@@ -229,40 +283,7 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     if (!flags) return state.fault(line, fault);
 
     std::vector<std::u16string> names;
-    while (names.size() < 2) {
-        const std::size_t before = reader.column();
-        reader.skip_blanks();
-        if (reader.peek() != '"') break;
-        if (reader.column() == before)
-            return state.fault(
-                line, "put a blank before each name (column " + std::to_string(before) + ")");
-        std::optional<std::u16string> name = reader.quoted_name(fault);
-        if (!name) return state.fault(line, fault);
-        names.push_back(std::move(*name));
-    }
-    if (names.empty()) {
-        return state.fault(line, "the record has no name: give the first name in double quotes");
-    }
-    if (!rest_is_empty(reader)) {
-        return state.fault(line, "unexpected text after the " +
-                                     std::string(names.size() == 1 ? "name" : "names") +
-                                     " (column " + std::to_string(reader.column()) +
-                                     "); a record has at most two names");
-    }
-    for (const std::u16string& name : names) {
-        if (name.size() > data_writer::kLongestName) {
-            return state.fault(line, "a name of " + std::to_string(name.size()) +
-                                         " UTF-16 units; at most " +
-                                         std::to_string(data_writer::kLongestName) + " fit");
-        }
-    }
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        if (!names[n].empty()) continue;
-        state.warning(line, std::string(n == 0 ? "the first name" : "the second name") +
-                                " is empty: where the library reads " + UnitName(*code) +
-                                (n == 0 ? " by name" : " by its second name (mode 5)") +
-                                ", it speaks only blanks, and the character is lost");
-    }
+    if (!parse_names(state, line, reader, names) || !check_names(state, line, *code, names)) return;
     const auto [previous, inserted] = state.code_lines.emplace(*code, line);
     if (!inserted) {
         return state.fault(line, UnitName(*code) + " given twice (first on line " +
@@ -281,7 +302,6 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     record.second_name = names.size() == 2 ? names[1] : names[0];
     state.result.source.records.push_back(std::move(record));
 }
-
 
 }  // namespace
 

@@ -4,6 +4,35 @@
 
 namespace nrv::udt_tool {
 
+namespace {
+
+// The code point of the multi-byte sequence at data[0 ..), which has left
+// bytes, and its length; 0 when it is not a whole, shortest, valid one.
+std::size_t read_sequence(const unsigned char* data, std::size_t left, std::uint32_t* code) {
+    const unsigned lead = data[0];
+    std::size_t length;
+    std::uint32_t lowest;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, *code = lead & 0x1Fu, lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, *code = lead & 0x0Fu, lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, *code = lead & 0x07u, lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > left) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned next = data[k];
+        if ((next & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (next & 0x3Fu);
+    }
+    if (*code < lowest || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return 0;
+    return length;
+}
+
+}  // namespace
+
 bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at) {
     const std::size_t size = bytes.size();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -16,36 +45,14 @@ bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t*
     std::size_t i = 0;
     bool good = true;
     while (i < size) {
-        const unsigned lead = data[i];
-        if (lead < 0x80) {
-            *to++ = static_cast<char16_t>(lead);
+        if (data[i] < 0x80) {
+            *to++ = static_cast<char16_t>(data[i]);
             ++i;
             continue;
         }
-        std::size_t length;
-        std::uint32_t code;
-        std::uint32_t lowest;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1Fu, lowest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0Fu, lowest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07u, lowest = 0x10000;
-        } else {
-            good = false;
-            break;
-        }
-        if (i + length > size) {
-            good = false;
-            break;
-        }
-        std::size_t k = 1;
-        for (; k < length; ++k) {
-            const unsigned next = data[i + k];
-            if ((next & 0xC0) != 0x80) break;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (k < length || code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        std::uint32_t code = 0;
+        const std::size_t length = read_sequence(data + i, size - i, &code);
+        if (length == 0) {
             good = false;
             break;
         }
