@@ -37,6 +37,11 @@ public:
 
     // The names of table, spoken with prompt as the CapsPrompt.
     NameSteps(const UdtTable* table, const char16_t* prompt);
+    NameSteps() : NameSteps(nullptr, u"") {}
+
+    // Forgets every step; the names are then those of table, spoken with
+    // prompt.
+    void Reset(const UdtTable* table, const char16_t* prompt);
 
     // The step of the name that info speaks: the one it shares with other
     // units, a new one, or the passing step when the table is full.

@@ -3,24 +3,21 @@
 // the spacing (blanks around names, collapsed blanks, digit spacing) and the
 // CapsPrompt.
 //
-// Within one call the settings, the replacement pair and the table do not
-// change (the host makes one call at a time), so what a unit resolves to is
-// the same at each of its occurrences.  The builder therefore resolves each
-// distinct unit once per call into a UnitPlan (unit_plan.h), keeps the plans
-// in a small table on its stack, and writes every further occurrence from its
-// plan.  A name is read from the data file once per call, into the spoken
-// buffer of the call's NameSteps (name_steps.h), and copied from there into
-// the items; nothing is allocated.  With the plans, the name steps and the
-// spoken buffer a conversion takes 15.5 KiB, small enough for any thread's
-// stack.
+// While the settings, the replacement pair and the table do not change,
+// what a unit resolves to is the same at each of its occurrences.  The
+// builder therefore resolves each distinct unit once into a UnitPlan
+// (unit_plan.h), keeps the plans in its reader's ConversionScratch, and
+// writes every further occurrence, in this call and later ones, from its
+// plan.  A name is read from the data file once, into the spoken buffer of
+// the scratch's NameSteps (name_steps.h), and copied from there into the
+// items; nothing is allocated.
 #include "convert/text_builder.h"
 
 #include <climits>
 
 #include "api/library_state.h"
 #include "convert/char_info.h"
-#include "convert/name_steps.h"
-#include "convert/unit_plan.h"
+#include "convert/reading_settings.h"
 #include "udt/table_set.h"
 
 namespace nrv {
@@ -57,22 +54,32 @@ struct WalkState {
 
 class Conversion {
 public:
-    explicit Conversion(std::int32_t mode)
-        : table_(library_state.table_set != nullptr ? library_state.table_set->current : nullptr),
-          names_(table_, library_state.caps_prompt) {
-        const LibraryState& s = library_state;
-        replacing_ = mode != 4 && s.replace_chars != nullptr && s.substitute_chars != nullptr;
-        numbers_mode_ = s.numbers_mode;
+    Conversion(ConversionScratch& scratch, const ConversionInput& input)
+        : settings_(*input.settings),
+          table_(input.table),
+          track_(input.track_last_found),
+          plans_(scratch.plans),
+          names_(scratch.names) {
+        replacing_ = input.mode != 4 && settings_.replace_chars != nullptr &&
+                     settings_.substitute_chars != nullptr;
+        numbers_mode_ = settings_.numbers_mode;
     }
 
-    template <bool kFill, bool kPairs>
-    std::size_t Run(const char16_t* text, UdtItem* items);
+    template <bool kFill, bool kPairs, bool kExact>
+    std::size_t Run(const char16_t* text, const char16_t* end, UdtItem* items);
 
-    std::size_t Convert(const char16_t* text, UdtItem* items) {
-        if (items != nullptr) {
-            return numbers_mode_ == 2 ? Run<true, true>(text, items) : Run<true, false>(text, items);
+    std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
+        const bool pairs = numbers_mode_ == 2;
+        if (items == nullptr) {
+            return pairs ? Run<false, true, false>(text, end, nullptr)
+                         : Run<false, false, false>(text, end, nullptr);
         }
-        return numbers_mode_ == 2 ? Run<false, true>(text, nullptr) : Run<false, false>(text, nullptr);
+        if (exact) {
+            return pairs ? Run<true, true, true>(text, end, items)
+                         : Run<true, false, true>(text, end, items);
+        }
+        return pairs ? Run<true, true, false>(text, end, items)
+                     : Run<true, false, false>(text, end, items);
     }
 
     // The lookups that the plans saved would have left the table's last
@@ -109,8 +116,8 @@ private:
     }
 
     char16_t resolved_unit(char16_t unit) const {
-        const char16_t s = replacing_ ? substitute_of(unit, library_state.replace_chars,
-                                                      library_state.substitute_chars)
+        const char16_t s = replacing_ ? substitute_of(unit, settings_.replace_chars,
+                                                      settings_.substitute_chars)
                                       : 0;
         return s != 0 ? s : unit;
     }
@@ -118,16 +125,18 @@ private:
     void make_plan(UnitPlan& plan, char16_t unit) {
         const char16_t resolved = resolved_unit(unit);
         CharInfo info;
-        ResolveChar(info, resolved);
+        ResolveUnit(info, table_, settings_, resolved, track_);
         PlanUnit(plan, unit, resolved, info, numbers_mode_);
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
     }
 
+    const ReadingSettings& settings_;
+    UdtTable* table_ = nullptr;
+    bool track_ = false;
     bool replacing_ = false;
     std::int32_t numbers_mode_ = 0;
-    UdtTable* table_ = nullptr;
-    PlanTable plans_;
-    NameSteps names_;
+    PlanTable& plans_;
+    NameSteps& names_;
 };
 
 // The steps other than Simple: marked units, digits in pairs and names.
@@ -178,8 +187,8 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
 // The walk.  kPairs is set in NumbersMode 2, the only mode in which the
 // DigitPairOpen changes what is written.
-template <bool kFill, bool kPairs>
-std::size_t Conversion::Run(const char16_t* text, UdtItem* items) {
+template <bool kFill, bool kPairs, bool kExact>
+std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* items) {
     // Never above kMostItems, so 32 bits hold the count and a Simple unit's
     // check compares it with a constant.
     std::uint32_t count = 0;
@@ -190,32 +199,33 @@ std::size_t Conversion::Run(const char16_t* text, UdtItem* items) {
     UdtItem* const nowhere = scratch + 1;
 
     // The inner loop writes the units that have a Simple plan in their slot;
-    // the outer one takes every other unit.  The 0 that ends the text has
-    // no Simple plan (no plan is made for it), so it ends the inner loop like
-    // any other unit and is looked for only then.
+    // the outer one takes every other unit.
     const char16_t* p = text;
     for (;;) {
-        char16_t unit;
-        for (;;) {
-            unit = *p;
+        for (; p != end; ++p) {
+            const char16_t unit = *p;
             const UnitPlan* const plan = &plans_.InSlot(unit);
             if (plan->simple_unit != unit) break;
             const unsigned effect = plan->effect >> break_shift;
             const unsigned n = effect & kItemsMask;
             if (count + n > kMostItems) return count;
             if constexpr (kFill) {
-                items[count].attribute = 0;
                 // One item is the plan's unit; two are a blank and the unit.
                 UdtItem* const at = n != 0 ? items + count : nowhere;
+                if constexpr (kExact) {
+                    at[0].attribute = 0;
+                } else {
+                    items[count].attribute = 0;
+                }
                 at[0].unit = kBlank;
                 (at + n)[-1].unit = plan->out;
             }
             count += n;
             break_shift = effect & kBreakBit;
             if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
-            ++p;
         }
-        if (unit == 0) break;
+        if (p == end) break;
+        const char16_t unit = *p;
 
         // A spoken name is copied here; every other step out of line.  A
         // unit that gets a Simple plan there goes round again.
@@ -248,16 +258,73 @@ std::size_t Conversion::Run(const char16_t* text, UdtItem* items) {
 
 }  // namespace
 
+std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
+                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
+    if (text == end) return 0;
+    Conversion conversion(scratch, input);
+    const std::size_t count = conversion.Convert(text, end, items, exact);
+    if (input.track_last_found) conversion.LeaveLastFound(text, end);
+    return count;
+}
+
+namespace {
+
+// The process-wide reader's plans, and what they were made under.  The
+// table's serial and the settings' generation change with every load and
+// every setter; the rest are compared as they are, since tests and hosts of
+// the internals may set them directly.
+struct ExportPlans {
+    ConversionScratch scratch;
+    bool valid = false;
+    const UdtTable* table = nullptr;
+    std::uint64_t serial = 0;
+    std::uint64_t generation = 0;
+    std::int32_t level = 0;
+    std::int32_t numbers = 0;
+    std::int32_t mode = 0;
+    const char16_t* prompt = nullptr;
+    const char16_t* replace = nullptr;
+    const char16_t* substitute = nullptr;
+
+    void Prepare(const UdtTable* t, const LibraryState& s, std::int32_t m) {
+        const std::uint64_t t_serial = t != nullptr ? t->serial : 0;
+        if (valid && table == t && serial == t_serial && generation == s.generation &&
+            level == s.punctuation_level && numbers == s.numbers_mode && mode == m &&
+            prompt == s.caps_prompt && replace == s.replace_chars &&
+            substitute == s.substitute_chars) {
+            return;
+        }
+        scratch.Reset(t, s.caps_prompt);
+        valid = true;
+        table = t;
+        serial = t_serial;
+        generation = s.generation;
+        level = s.punctuation_level;
+        numbers = s.numbers_mode;
+        mode = m;
+        prompt = s.caps_prompt;
+        replace = s.replace_chars;
+        substitute = s.substitute_chars;
+    }
+};
+
+ExportPlans export_plans;
+
+}  // namespace
+
 std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode) {
     library_state.conversion_mode = mode;
     if (text == nullptr || text[0] == 0) return 0;
 
-    Conversion conversion(mode);
-    const std::size_t count = conversion.Convert(text, items);
     const char16_t* end = text;
     while (*end != 0) ++end;
-    conversion.LeaveLastFound(text, end);
-    return static_cast<std::int32_t>(count);
+    ConversionInput input;
+    input.table = library_state.table_set != nullptr ? library_state.table_set->current : nullptr;
+    input.settings = &library_state;
+    input.mode = mode;
+    input.track_last_found = true;
+    export_plans.Prepare(input.table, library_state, mode);
+    return static_cast<std::int32_t>(ConvertText(export_plans.scratch, input, text, end, items, false));
 }
 
 }  // namespace nrv

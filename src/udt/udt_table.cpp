@@ -2,6 +2,8 @@
 // the rest of the library may read it.
 #include "udt/udt_table.h"
 
+#include <atomic>
+
 #include "platform/allocator.h"
 #include "udt/udt_format.h"
 
@@ -10,7 +12,10 @@ namespace {
 
 using namespace udt_format;
 
+constinit std::atomic<std::uint64_t> next_serial{1};
+
 void clear_positions(UdtTable& table) {
+    table.serial = next_serial.fetch_add(1, std::memory_order_relaxed);
     table.records_begin = nullptr;
     table.records_end = nullptr;
     table.dictionary = nullptr;

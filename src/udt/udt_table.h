@@ -80,6 +80,10 @@ struct UdtTable {
     ClassifyOperation classify = nullptr;
 
     RecordIndex index;  // reset with the positions
+
+    // Different for each validation in the process, so that plans made on
+    // one set of positions are never taken for another's.
+    std::uint64_t serial = 0;
 };
 
 // Opens, maps and validates the file at table.path and sets the status and,
