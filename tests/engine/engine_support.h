@@ -109,18 +109,23 @@ inline std::vector<ReadingCase> reading_cases() {
 
 inline std::u16string some_plain() { return u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 "; }
 
-// Applies the case to an engine reader.
-inline void apply(nrv_reader* reader, const ReadingCase& c) {
-    const std::u16string plain = c.every_unit_plain ? every_unit() : some_plain();
-    ASSERT_EQ(nrv_reader_set_sets(reader, c.mark.data(), c.mark.size(), c.blank.data(),
-                                  c.blank.size(), plain.data(), plain.size()),
-              NRV_OK);
-    ASSERT_EQ(nrv_reader_set_level(reader, c.level), NRV_OK);
-    ASSERT_EQ(nrv_reader_set_numbers(reader, c.numbers), NRV_OK);
-    ASSERT_EQ(nrv_reader_set_mode(reader, c.mode), NRV_OK);
+// Applies the case to an engine reader; false when a setter refuses.
+// Free of GoogleTest, so that threads may call it.
+inline bool apply_case(nrv_reader* reader, const ReadingCase& c, const std::u16string& all_units) {
+    const std::u16string plain = c.every_unit_plain ? all_units : some_plain();
+    bool ok = nrv_reader_set_sets(reader, c.mark.data(), c.mark.size(), c.blank.data(),
+                                  c.blank.size(), plain.data(), plain.size()) == NRV_OK;
+    ok = ok && nrv_reader_set_level(reader, c.level) == NRV_OK;
+    ok = ok && nrv_reader_set_numbers(reader, c.numbers) == NRV_OK;
+    ok = ok && nrv_reader_set_mode(reader, c.mode) == NRV_OK;
     if (!c.custom.empty()) {
-        ASSERT_EQ(nrv_reader_set_custom_row(reader, c.custom.data(), c.custom.size()), NRV_OK);
+        ok = ok && nrv_reader_set_custom_row(reader, c.custom.data(), c.custom.size()) == NRV_OK;
     }
+    return ok;
+}
+
+inline void apply(nrv_reader* reader, const ReadingCase& c) {
+    ASSERT_TRUE(apply_case(reader, c, every_unit()));
 }
 
 // Items as one comparable string: each unit followed by its attribute and
@@ -148,6 +153,20 @@ inline std::vector<nrv_item> engine_convert(nrv_reader* reader, const std::u16st
               NRV_OK);
     EXPECT_EQ(filled, count);
     return items;
+}
+
+// The same without GoogleTest, for threads: empty (and *ok false) when a
+// call fails.
+inline std::u16string plain_engine_result(nrv_reader* reader, const std::u16string& text, bool* ok) {
+    std::size_t count = 0;
+    *ok = nrv_convert(reader, text.data(), text.size(), 0, nullptr, 0, &count) == NRV_OK;
+    std::vector<nrv_item> items(count);
+    std::size_t filled = 0;
+    *ok = *ok &&
+          nrv_convert(reader, text.data(), text.size(), 0, items.data(), items.size(), &filled) ==
+              NRV_OK &&
+          filled == count;
+    return *ok ? item_string(items.data(), items.size()) : std::u16string();
 }
 
 inline std::u16string engine_result(nrv_reader* reader, const std::u16string& text) {

@@ -44,6 +44,7 @@ TEST(EngineThreads, EightReadersOnOneEngineMatchTheSingleThreadedResults) {
 
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration<double>(seconds_to_run());
+    const std::u16string all_units = every_unit();
     std::atomic<std::size_t> mismatches{0};
     std::atomic<std::size_t> conversions{0};
     std::vector<std::thread> threads;
@@ -58,10 +59,13 @@ TEST(EngineThreads, EightReadersOnOneEngineMatchTheSingleThreadedResults) {
                     ++mismatches;
                     return;
                 }
-                apply(reader, cases[c]);
+                if (!apply_case(reader, cases[c], all_units)) ++mismatches;
                 for (std::size_t k = 0; k < texts.size(); ++k) {
                     const std::size_t i = (k + 7 * static_cast<std::size_t>(t)) % texts.size();
-                    if (engine_result(reader, texts[i]) != expected[c][i]) ++mismatches;
+                    bool ok = false;
+                    if (plain_engine_result(reader, texts[i], &ok) != expected[c][i] || !ok) {
+                        ++mismatches;
+                    }
                     ++conversions;
                 }
                 nrv_reader_destroy(reader);
