@@ -28,7 +28,7 @@ constexpr char16_t kBlank = u' ';
 // The count is a 32-bit result.  A conversion stops before the first unit
 // whose items would take it further, in a count-only call and a filling call
 // alike, so that count + 1 items always suffice and no count wraps.
-constexpr std::size_t kMostItems = INT32_MAX;
+constexpr std::size_t kMostItems = kMostConvertedItems;
 
 // The substitute of unit from the replacement pair, or 0 for none.
 char16_t substitute_of(char16_t unit, const char16_t* replace, const char16_t* substitute) {
@@ -49,13 +49,14 @@ struct WalkState {
     bool after_break;
     bool digit_pair_open;
     bool simple;  // from other_step: the unit is Simple, and still to be written
-    bool full;    // from other_step: the unit's items do not fit under kMostItems
+    bool full;    // from other_step: the unit's items do not fit under the limit
 };
 
 class Conversion {
 public:
-    Conversion(ConversionScratch& scratch, const ConversionInput& input)
-        : settings_(*input.settings),
+    Conversion(ConversionScratch& scratch, const ConversionInput& input, std::size_t limit)
+        : limit_(static_cast<std::uint32_t>(limit < kMostItems ? limit : kMostItems)),
+          settings_(*input.settings),
           table_(input.table),
           track_(input.track_last_found),
           plans_(scratch.plans),
@@ -82,6 +83,9 @@ public:
                      : Run<true, false, false>(text, end, items);
     }
 
+    // Whether the last walk stopped before the end, at the limit.
+    bool stopped() const { return stopped_; }
+
     // The lookups that the plans saved would have left the table's last
     // found record at the record of the last unit that had one.  That unit
     // is looked up again, so that the table ends as a unit-by-unit walk
@@ -94,14 +98,14 @@ public:
     }
 
 private:
-    template <bool kFill>
+    template <bool kFill, bool kExact>
     WalkState write_other(const UnitPlan& plan, char16_t unit, UdtItem* items,
                           WalkState at) const;
 
     // A unit that the walk found no Simple plan for: planned if it has no
     // plan yet, and written here unless its plan is Simple.  Kept out of
     // the walk so that none of its work is done there.
-    template <bool kFill>
+    template <bool kFill, bool kExact>
     [[gnu::noinline]] WalkState other_step(char16_t unit, UdtItem* items, WalkState at) {
         const UnitPlan& plan =
             plans_.Find(unit, [this](UnitPlan& made, char16_t u) { make_plan(made, u); });
@@ -109,7 +113,7 @@ private:
             at.simple = true;
             return at;
         }
-        at = write_other<kFill>(plan, unit, items, at);
+        at = write_other<kFill, kExact>(plan, unit, items, at);
         // The passing step serves this occurrence only.
         if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
         return at;
@@ -130,6 +134,10 @@ private:
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
     }
 
+    // The most items the walk writes or counts; a unit whose items would
+    // pass it is not written, and the walk stops there.
+    std::uint32_t limit_;
+    bool stopped_ = false;
     const ReadingSettings& settings_;
     UdtTable* table_ = nullptr;
     bool track_ = false;
@@ -142,11 +150,15 @@ private:
 // The steps other than Simple: marked units, digits in pairs and names.
 // The walk's state goes in and comes out by value, so that the walk keeps
 // it in registers.
-template <bool kFill>
+template <bool kFill, bool kExact>
 WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* items,
                                   WalkState at) const {
     auto write = [&](char16_t u) {
-        if constexpr (kFill) items[at.count].unit = u;
+        if constexpr (kFill && kExact) {
+            items[at.count] = UdtItem{u, 0, 0};
+        } else if constexpr (kFill) {
+            items[at.count].unit = u;
+        }
         ++at.count;
     };
     // The unit's items, counted before any is written.
@@ -154,14 +166,17 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
     std::size_t needed = 1;
     if (plan.step == Step::DigitPaired) needed += at.digit_pair_open;
     if (plan.step == Step::Name) needed = names_.ItemsOf(name);
-    if (needed > kMostItems - at.count) {
+    if (needed > limit_ - at.count) {
         at.full = true;
         return at;
     }
-    if constexpr (kFill) items[at.count].attribute = plan.step == Step::Marked ? NRV_UDT_ATTRIBUTE_MARKED : 0;
+    if constexpr (kFill && !kExact) {
+        items[at.count].attribute = plan.step == Step::Marked ? NRV_UDT_ATTRIBUTE_MARKED : 0;
+    }
     switch (plan.step) {
         case Step::Marked:
             write(unit);
+            if constexpr (kFill && kExact) items[at.count - 1].attribute = NRV_UDT_ATTRIBUTE_MARKED;
             return at;
         case Step::DigitPaired:
             write(unit);
@@ -175,7 +190,7 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
     at.after_break = true;
     if (name.spoken) {
-        if constexpr (kFill) names_.CopySpoken(name, items + at.count);
+        if constexpr (kFill) names_.CopySpoken<kExact>(name, items + at.count);
         at.count += name.items;
     } else if constexpr (kFill) {
         names_.Say(name, write);
@@ -208,17 +223,21 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             if (plan->simple_unit != unit) break;
             const unsigned effect = plan->effect >> break_shift;
             const unsigned n = effect & kItemsMask;
-            if (count + n > kMostItems) return count;
+            if (count + n > limit_) {
+                stopped_ = true;
+                return count;
+            }
             if constexpr (kFill) {
                 // One item is the plan's unit; two are a blank and the unit.
                 UdtItem* const at = n != 0 ? items + count : nowhere;
                 if constexpr (kExact) {
-                    at[0].attribute = 0;
+                    at[0] = UdtItem{kBlank, 0, 0};
+                    (at + n)[-1] = UdtItem{plan->out, 0, 0};
                 } else {
                     items[count].attribute = 0;
+                    at[0].unit = kBlank;
+                    (at + n)[-1].unit = plan->out;
                 }
-                at[0].unit = kBlank;
-                (at + n)[-1].unit = plan->out;
             }
             count += n;
             break_shift = effect & kBreakBit;
@@ -232,10 +251,10 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         const UnitPlan& plan = plans_.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name) {
             const NameStep& name = names_[plan.out];
-            if (name.spoken && name.items <= kMostItems - count) {
+            if (name.spoken && name.items <= limit_ - count) {
                 if constexpr (kFill) {
-                    items[count].attribute = 0;
-                    names_.CopySpoken(name, items + count);
+                    if constexpr (!kExact) items[count].attribute = 0;
+                    names_.CopySpoken<kExact>(name, items + count);
                 }
                 count += name.items;
                 break_shift = kBreakBit;
@@ -243,9 +262,12 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                 continue;
             }
         }
-        const WalkState after = other_step<kFill>(
+        const WalkState after = other_step<kFill, kExact>(
             unit, items, {count, break_shift != 0, digit_pair_open != 0, false, false});
-        if (after.full) break;
+        if (after.full) {
+            stopped_ = true;
+            break;
+        }
         if (!after.simple) {
             count = static_cast<std::uint32_t>(after.count);
             break_shift = after.after_break ? 4 : 0;
@@ -259,11 +281,14 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
 }  // namespace
 
 std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
-                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
+                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        std::size_t limit, bool* stopped) {
+    if (stopped != nullptr) *stopped = false;
     if (text == end) return 0;
-    Conversion conversion(scratch, input);
+    Conversion conversion(scratch, input, limit);
     const std::size_t count = conversion.Convert(text, end, items, exact);
     if (input.track_last_found) conversion.LeaveLastFound(text, end);
+    if (stopped != nullptr) *stopped = conversion.stopped();
     return count;
 }
 
