@@ -210,8 +210,14 @@ nrv_engine* open_engine(const Corpus& corpus) {
 
 void HostEngine(benchmark::State& state, const HostText* t) {
     EngineReader e;
+    const std::uint64_t before = allocation_counters().live_bytes;
     e.engine = open_engine(*t->corpus);
+    const std::uint64_t opened = allocation_counters().live_bytes;
     e.reader = e.engine != nullptr ? new_reader(e.engine, *t->corpus) : nullptr;
+    // The heap each holds, beyond the engine's copy or mapping of its file.
+    state.counters["engine_heap_bytes"] = static_cast<double>(opened - before);
+    state.counters["reader_heap_bytes"] =
+        static_cast<double>(allocation_counters().live_bytes - opened);
     if (e.reader == nullptr) {
         state.SkipWithError("no engine");
         return;
