@@ -66,25 +66,35 @@ public:
         numbers_mode_ = settings_.numbers_mode;
     }
 
-    template <bool kFill, bool kPairs, bool kExact>
+    template <bool kFill, bool kPairs, bool kExact, bool kNul>
     std::size_t Run(const char16_t* text, const char16_t* end, UdtItem* items);
 
-    std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
+    // With nul_ended the unit at end is a 0 and no other unit of the text
+    // is, so the walk looks for the end only at a unit without a Simple
+    // plan (0 never gets a plan then).
+    std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        bool nul_ended) {
         const bool pairs = numbers_mode_ == 2;
         if (items == nullptr) {
-            return pairs ? Run<false, true, false>(text, end, nullptr)
-                         : Run<false, false, false>(text, end, nullptr);
+            if (nul_ended) {
+                return pairs ? Run<false, true, false, true>(text, end, nullptr)
+                             : Run<false, false, false, true>(text, end, nullptr);
+            }
+            return pairs ? Run<false, true, false, false>(text, end, nullptr)
+                         : Run<false, false, false, false>(text, end, nullptr);
         }
         if (exact) {
-            return pairs ? Run<true, true, true>(text, end, items)
-                         : Run<true, false, true>(text, end, items);
+            return pairs ? Run<true, true, true, false>(text, end, items)
+                         : Run<true, false, true, false>(text, end, items);
         }
-        return pairs ? Run<true, true, false>(text, end, items)
-                     : Run<true, false, false>(text, end, items);
+        return pairs ? Run<true, true, false, true>(text, end, items)
+                     : Run<true, false, false, true>(text, end, items);
     }
 
-    // Whether the last walk stopped before the end, at the limit.
+    // Whether the last walk stopped before the end, at the limit, and the
+    // unit it stopped at (the end when it did not stop).
     bool stopped() const { return stopped_; }
+    const char16_t* reached() const { return reached_; }
 
     // The lookups that the plans saved would have left the table's last
     // found record at the record of the last unit that had one.  That unit
@@ -138,6 +148,7 @@ private:
     // pass it is not written, and the walk stops there.
     std::uint32_t limit_;
     bool stopped_ = false;
+    const char16_t* reached_ = nullptr;
     const ReadingSettings& settings_;
     UdtTable* table_ = nullptr;
     bool track_ = false;
@@ -202,11 +213,15 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
 // The walk.  kPairs is set in NumbersMode 2, the only mode in which the
 // DigitPairOpen changes what is written.
-template <bool kFill, bool kPairs, bool kExact>
+template <bool kFill, bool kPairs, bool kExact, bool kNul>
 std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* items) {
     // Never above kMostItems, so 32 bits hold the count and a Simple unit's
     // check compares it with a constant.
     std::uint32_t count = 0;
+    // Locals, so that the walk keeps them in registers: the items it
+    // writes could otherwise alias the limit and force a load per unit.
+    const std::uint32_t limit = limit_;
+    const PlanTable& plans = plans_;
     unsigned break_shift = 0;  // 4 * AfterBreak
     unsigned digit_pair_open = 0;
     // Where a Simple step that writes nothing puts its units.
@@ -217,14 +232,18 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
     // the outer one takes every other unit.
     const char16_t* p = text;
     for (;;) {
-        for (; p != end; ++p) {
+        for (;; ++p) {
+            if constexpr (!kNul) {
+                if (p == end) break;
+            }
             const char16_t unit = *p;
-            const UnitPlan* const plan = &plans_.InSlot(unit);
+            const UnitPlan* const plan = &plans.InSlot(unit);
             if (plan->simple_unit != unit) break;
             const unsigned effect = plan->effect >> break_shift;
             const unsigned n = effect & kItemsMask;
-            if (count + n > limit_) {
+            if (count + n > limit) {
                 stopped_ = true;
+                reached_ = p;
                 return count;
             }
             if constexpr (kFill) {
@@ -243,15 +262,19 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             break_shift = effect & kBreakBit;
             if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
         }
-        if (p == end) break;
+        if constexpr (kNul) {
+            if (*p == 0) break;
+        } else {
+            if (p == end) break;
+        }
         const char16_t unit = *p;
 
         // A spoken name is copied here; every other step out of line.  A
         // unit that gets a Simple plan there goes round again.
-        const UnitPlan& plan = plans_.InSlot(unit);
+        const UnitPlan& plan = plans.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name) {
             const NameStep& name = names_[plan.out];
-            if (name.spoken && name.items <= limit_ - count) {
+            if (name.spoken && name.items <= limit - count) {
                 if constexpr (kFill) {
                     if constexpr (!kExact) items[count].attribute = 0;
                     names_.CopySpoken<kExact>(name, items + count);
@@ -275,6 +298,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             ++p;
         }
     }
+    reached_ = p;
     return count;
 }
 
@@ -284,10 +308,21 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
                         const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
                         std::size_t limit, bool* stopped) {
     if (stopped != nullptr) *stopped = false;
-    if (text == end) return 0;
+    const bool nul_ended = end == nullptr;
+    if (nul_ended && exact) {
+        for (end = text; *end != 0;) ++end;
+    }
+    if (text == end || (nul_ended && *text == 0)) return 0;
     Conversion conversion(scratch, input, limit);
-    const std::size_t count = conversion.Convert(text, end, items, exact);
-    if (input.track_last_found) conversion.LeaveLastFound(text, end);
+    const std::size_t count = conversion.Convert(text, end, items, exact, end == nullptr);
+    if (input.track_last_found) {
+        // A walk that stopped early did not reach the 0 that ends the text.
+        const char16_t* last = end;
+        if (last == nullptr) {
+            for (last = conversion.reached(); *last != 0;) ++last;
+        }
+        conversion.LeaveLastFound(text, last);
+    }
     if (stopped != nullptr) *stopped = conversion.stopped();
     return count;
 }
@@ -341,15 +376,14 @@ std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode) 
     library_state.conversion_mode = mode;
     if (text == nullptr || text[0] == 0) return 0;
 
-    const char16_t* end = text;
-    while (*end != 0) ++end;
     ConversionInput input;
     input.table = library_state.table_set != nullptr ? library_state.table_set->current : nullptr;
     input.settings = &library_state;
     input.mode = mode;
     input.track_last_found = true;
     export_plans.Prepare(input.table, library_state, mode);
-    return static_cast<std::int32_t>(ConvertText(export_plans.scratch, input, text, end, items, false));
+    return static_cast<std::int32_t>(
+        ConvertText(export_plans.scratch, input, text, nullptr, items, false));
 }
 
 }  // namespace nrv

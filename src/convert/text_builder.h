@@ -41,8 +41,8 @@ struct ConversionInput {
 // The most items one conversion gives: its count is a 32-bit result.
 inline constexpr std::size_t kMostConvertedItems = INT32_MAX;
 
-// Converts the units [text, end) into items, or only counts when items is
-// null, with the plans of scratch (made, or Reset, under the same input),
+// Converts the units [text, end) into items (with end null: the units up
+// to the first 0), or only counts when items is null, with the plans of scratch (made, or Reset, under the same input),
 // and returns the count.  The walk stops before the first unit whose items
 // would take the count past limit (never more than kMostConvertedItems),
 // and *stopped, when given, says whether it did.  Without exact the items
