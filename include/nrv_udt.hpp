@@ -26,7 +26,7 @@ namespace nrv {
 // A status and, when it is NRV_OK, a value.
 template <class T>
 class Result {
-public:
+  public:
     Result(nrv_status status) : status_(status) {}  // NOLINT: a failure converts implicitly
     Result(T value) : status_(NRV_OK), value_(std::move(value)) {}
 
@@ -42,7 +42,7 @@ public:
     // What nrv_engine_open said of a failure (empty otherwise).
     const std::string& message() const { return message_; }
 
-private:
+  private:
     template <class>
     friend class Result;
     friend class Engine;
@@ -53,20 +53,20 @@ private:
 
 // The status alone.
 class Status {
-public:
+  public:
     Status(nrv_status status) : status_(status) {}  // NOLINT
     bool ok() const { return status_ == NRV_OK; }
     explicit operator bool() const { return ok(); }
     nrv_status status() const { return status_; }
     const char* status_name() const { return nrv_status_name(status_); }
 
-private:
+  private:
     nrv_status status_;
 };
 
 // One loaded language; movable, closed when destroyed.
 class Engine {
-public:
+  public:
     Engine() = default;
     Engine(Engine&& other) noexcept : engine_(std::exchange(other.engine_, nullptr)) {}
     Engine& operator=(Engine&& other) noexcept {
@@ -81,8 +81,8 @@ public:
     static Result<Engine> open(const std::string& data_folder_utf8, std::int32_t language) {
         char message[1024] = {};
         Engine engine;
-        const nrv_status status =
-            nrv_engine_open(data_folder_utf8.c_str(), language, &engine.engine_, message, sizeof message);
+        const nrv_status status = nrv_engine_open(data_folder_utf8.c_str(), language,
+                                                  &engine.engine_, message, sizeof message);
         if (status != NRV_OK) {
             Result<Engine> failed(status);
             failed.message_ = message;
@@ -93,14 +93,14 @@ public:
 
     const nrv_engine* get() const { return engine_; }
 
-private:
+  private:
     nrv_engine* engine_ = nullptr;
 };
 
 // The reading settings and kept plans of one thread; movable, destroyed
 // with it.  It must not outlive its engine.
 class Reader {
-public:
+  public:
     Reader() = default;
     Reader(Reader&& other) noexcept : reader_(std::exchange(other.reader_, nullptr)) {}
     Reader& operator=(Reader&& other) noexcept {
@@ -125,7 +125,8 @@ public:
     Status set_custom_row(std::u16string_view row) {
         return nrv_reader_set_custom_row(reader_, row.data(), row.size());
     }
-    Status set_sets(std::u16string_view mark, std::u16string_view blank, std::u16string_view plain) {
+    Status set_sets(std::u16string_view mark, std::u16string_view blank,
+                    std::u16string_view plain) {
         return nrv_reader_set_sets(reader_, mark.data(), mark.size(), blank.data(), blank.size(),
                                    plain.data(), plain.size());
     }
@@ -143,7 +144,8 @@ public:
     // The number of items the text needs.
     Result<std::size_t> count(std::u16string_view text, std::uint32_t flags = 0) {
         std::size_t n = 0;
-        const nrv_status status = nrv_convert(reader_, text.data(), text.size(), flags, nullptr, 0, &n);
+        const nrv_status status =
+            nrv_convert(reader_, text.data(), text.size(), flags, nullptr, 0, &n);
         if (status != NRV_OK) return status;
         return n;
     }
@@ -164,8 +166,8 @@ public:
         if (!n) return n.status();
         std::vector<nrv_item> items(*n);
         std::size_t filled = 0;
-        const nrv_status status =
-            nrv_convert(reader_, text.data(), text.size(), flags, items.data(), items.size(), &filled);
+        const nrv_status status = nrv_convert(reader_, text.data(), text.size(), flags,
+                                              items.data(), items.size(), &filled);
         if (status != NRV_OK) return status;
         return items;
     }
@@ -182,7 +184,7 @@ public:
 
     nrv_reader* get() const { return reader_; }
 
-private:
+  private:
     nrv_reader* reader_ = nullptr;
 };
 

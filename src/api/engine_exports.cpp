@@ -29,7 +29,9 @@ struct nrv_reader {
 
 namespace {
 
-const char16_t* units(const nrv_char16* s) { return reinterpret_cast<const char16_t*>(s); }
+const char16_t* units(const nrv_char16* s) {
+    return reinterpret_cast<const char16_t*>(s);
+}
 
 // Converts NUL-terminated UTF-8 into a new UTF-16 string; null for
 // malformed UTF-8 (*malformed set) or when memory runs out.
@@ -111,7 +113,8 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
             char test[240];
             switch (f.check) {
                 case TableFault::SizeUnderTrailer:
-                    std::snprintf(test, sizeof test, "size %llu bytes, expected at least 16 (the trailer)",
+                    std::snprintf(test, sizeof test,
+                                  "size %llu bytes, expected at least 16 (the trailer)",
                                   u(f.found));
                     break;
                 case TableFault::Size:
@@ -157,7 +160,8 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
             break;
         }
     }
-    std::snprintf(message, size, "%s%s: cannot open the engine: table status %s", folder, file, why);
+    std::snprintf(message, size, "%s%s: cannot open the engine: table status %s", folder, file,
+                  why);
 }
 
 void write_text(char* message, std::size_t size, const char* text) {
@@ -177,14 +181,22 @@ extern "C" {
 
 NRV_API const char* NRV_CALL nrv_status_name(nrv_status status) {
     switch (status) {
-        case NRV_OK: return "success";
-        case NRV_E_ARGUMENT: return "an argument is not accepted";
-        case NRV_E_NO_MEMORY: return "out of memory";
-        case NRV_E_OPEN_FAILED: return "the data file cannot be opened";
-        case NRV_E_MAPPING_FAILED: return "the data file cannot be mapped";
-        case NRV_E_INVALID_FILE: return "the data file is not valid";
-        case NRV_E_TOO_SMALL: return "the item array is too small";
-        case NRV_E_TOO_LONG: return "too long";
+        case NRV_OK:
+            return "success";
+        case NRV_E_ARGUMENT:
+            return "an argument is not accepted";
+        case NRV_E_NO_MEMORY:
+            return "out of memory";
+        case NRV_E_OPEN_FAILED:
+            return "the data file cannot be opened";
+        case NRV_E_MAPPING_FAILED:
+            return "the data file cannot be mapped";
+        case NRV_E_INVALID_FILE:
+            return "the data file is not valid";
+        case NRV_E_TOO_SMALL:
+            return "the item array is too small";
+        case NRV_E_TOO_LONG:
+            return "too long";
     }
     return "unknown status";
 }
@@ -194,7 +206,8 @@ NRV_API nrv_status NRV_CALL nrv_engine_open(const char* data_folder_utf8, int32_
                                             size_t message_size) {
     if (engine != nullptr) *engine = nullptr;
     if (message != nullptr && message_size > 0) message[0] = 0;
-    if (data_folder_utf8 == nullptr || engine == nullptr || (message == nullptr && message_size > 0)) {
+    if (data_folder_utf8 == nullptr || engine == nullptr ||
+        (message == nullptr && message_size > 0)) {
         write_text(message, message_size, "nrv_engine_open: a required argument is null");
         return NRV_E_ARGUMENT;
     }
@@ -215,10 +228,13 @@ NRV_API nrv_status NRV_CALL nrv_engine_open(const char* data_folder_utf8, int32_
     if (opening.engine == nullptr) {
         write_message(message, message_size, data_folder_utf8, language, opening);
         switch (opening.status) {
-            case nrv::TableOpenFailed: return NRV_E_OPEN_FAILED;
+            case nrv::TableOpenFailed:
+                return NRV_E_OPEN_FAILED;
             case nrv::TableMappingFailed:
-            case nrv::TableViewFailed: return NRV_E_MAPPING_FAILED;
-            default: return NRV_E_INVALID_FILE;
+            case nrv::TableViewFailed:
+                return NRV_E_MAPPING_FAILED;
+            default:
+                return NRV_E_INVALID_FILE;
         }
     }
     void* block = nrv::allocate(sizeof(nrv_engine));

@@ -41,7 +41,9 @@ void add_units(CharSet& set, const char16_t* units, std::size_t length, CharSet*
     }
 }
 
-void changed(Reader& reader) { reader.plans_valid = false; }
+void changed(Reader& reader) {
+    reader.plans_valid = false;
+}
 
 void release_prompt(ReadingSettings& s) {
     if (s.caps_prompt != kBuiltInCapsPrompt) release(const_cast<char16_t*>(s.caps_prompt));
@@ -187,8 +189,8 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
     return true;
 }
 
-std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end,
-                          UdtItem* items, std::size_t capacity, bool* fits) {
+std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
+                          std::size_t capacity, bool* fits) {
     ConversionInput input;
     input.table = reader.engine->table;
     input.settings = &reader.settings;

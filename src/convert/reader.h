@@ -46,7 +46,7 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
 
 // Converts [text, end) as nrv_convert does: the count, and the items whole
 // into items[0 .. count) when capacity holds them (*fits says whether).
-std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end,
-                          UdtItem* items, std::size_t capacity, bool* fits);
+std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
+                          std::size_t capacity, bool* fits);
 
 }  // namespace nrv

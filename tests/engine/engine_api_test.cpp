@@ -22,17 +22,14 @@ constexpr std::uint8_t kNamed = 0x04;
 // A small language: letters read as themselves at level 0 and named from
 // level 2 on, with a capital and a named comma.
 std::vector<FixtureRecord> small_language() {
-    return {{u' ', kNamed, 0, u"space", u""},
-            {u',', kNamed, 5, u"comma", u"second comma"},
-            {u'0', kNamed, 3, u"zero", u""},
-            {u'1', kNamed, 3, u"one", u""},
-            {u'A', kNamed | kCapital, 5, u"a", u""},
-            {u'a', kNamed, 1, u"a", u""},
+    return {{u' ', kNamed, 0, u"space", u""},        {u',', kNamed, 5, u"comma", u"second comma"},
+            {u'0', kNamed, 3, u"zero", u""},         {u'1', kNamed, 3, u"one", u""},
+            {u'A', kNamed | kCapital, 5, u"a", u""}, {u'a', kNamed, 1, u"a", u""},
             {u'b', kNamed, 1, u"bee", u""}};
 }
 
 class Engine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         write_data_file(data_.path(), 1033, small_language());
         engine_ = open_engine(data_.path(), 1033);
@@ -65,7 +62,7 @@ protected:
 TEST_F(Engine, ConvertsWithTheReadersSettings) {
     EXPECT_EQ(text_of(u"Ab, 10"), u"Ab, 10");
     ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
-        // A digit after a name gets no blank of its own.
+    // A digit after a name gets no blank of its own.
     EXPECT_EQ(text_of(u"Ab, 10"), u" Caps  a  bee  comma 10");
     ASSERT_EQ(nrv_reader_set_prompt(reader_, u"Up", 2), NRV_OK);
     EXPECT_EQ(text_of(u"A"), u" Up a ") << "the plans follow the prompt";
@@ -86,7 +83,9 @@ TEST_F(Engine, SettersRejectWhatTheExportsRejectAndChangeNothing) {
     ASSERT_EQ(nrv_reader_set_level(reader_, 2), NRV_OK);
     const std::u16string before = text_of(u"Ab, 10");
     const char16_t row13[] = u"0111111111111";
-    const char16_t row_with_zero[] = u"01111\0" u"111111";
+    const char16_t row_with_zero[] =
+        u"01111\0"
+        u"111111";
     struct Case {
         const char* what;
         nrv_status status;
@@ -194,7 +193,8 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
     std::string bad = read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "check_word_wrong.udt");
     write_file(data / "Chr01033.udt", bad);
     write_file(data / "Chr01031.udt", "");
-    write_file(data / "Chr00044.udt", read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "version_20.udt"));
+    write_file(data / "Chr00044.udt",
+               read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "version_20.udt"));
     struct Case {
         std::int32_t language;
         nrv_status status;
@@ -204,13 +204,15 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
         {1033, NRV_E_INVALID_FILE, "Chr01033.udt", "TableInvalid (4): check word 0x"},
         {1031, NRV_E_MAPPING_FAILED, "Chr01031.udt", "TableMappingFailed (2): the file is empty"},
         {1036, NRV_E_OPEN_FAILED, "Chr01036.udt", "TableOpenFailed (1)"},
-        {100000, NRV_E_INVALID_FILE, "Chr00044.udt", "TableInvalid (4): version 20, expected 21 or 22"},
+        {100000, NRV_E_INVALID_FILE, "Chr00044.udt",
+         "TableInvalid (4): version 20, expected 21 or 22"},
         {-1, NRV_E_INVALID_FILE, "Chr00044.udt", "version 20"},
     };
     for (const Case& c : cases) {
         nrv_engine* engine = reinterpret_cast<nrv_engine*>(&data);
         char message[400];
-        EXPECT_EQ(nrv_engine_open(folder.c_str(), c.language, &engine, message, sizeof message), c.status)
+        EXPECT_EQ(nrv_engine_open(folder.c_str(), c.language, &engine, message, sizeof message),
+                  c.status)
             << c.language;
         EXPECT_EQ(engine, nullptr);
         const std::string said = message;
@@ -262,7 +264,8 @@ TEST(Engines, TwoLanguagesInterleaved) {
     }
     EXPECT_NE(alone[0][1], alone[1][1]) << "the two languages name the comma alike";
 
-    nrv_engine* engines[2] = {open_engine(NRV_TEST_DATA_DIR, 1033), open_engine(NRV_TEST_DATA_DIR, 1031)};
+    nrv_engine* engines[2] = {open_engine(NRV_TEST_DATA_DIR, 1033),
+                              open_engine(NRV_TEST_DATA_DIR, 1031)};
     nrv_reader* readers[2] = {};
     for (int k = 0; k < 2; ++k) {
         ASSERT_NE(engines[k], nullptr);

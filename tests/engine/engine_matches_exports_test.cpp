@@ -28,8 +28,7 @@ struct IniCase {
 
 const IniCase kIniCases[] = {
     {"no INI files", u"", u""},
-    {"prompt and replacement",
-     u"[prompts]\r\nCAPITAL=\"Gro\\00DF \"\r\n",
+    {"prompt and replacement", u"[prompts]\r\nCAPITAL=\"Gro\\00DF \"\r\n",
      u"[settings]\r\nReplace=a,\\2013x\r\nSubstitute=b;-\\00E9\r\n"},
 };
 
@@ -84,8 +83,8 @@ void compare(const fs::path& data, std::int32_t language, const std::vector<std:
                 const auto* as_udt = reinterpret_cast<const UdtItem*>(items.data());
                 ASSERT_TRUE(item_string(items.data(), items.size()) ==
                             item_string(expected.data(), expected.size()))
-                    << ini.what << ", level " << c.level << ", numbers " << c.numbers
-                    << ", mode " << c.mode << ", text \"" << escaped(text) << "\"\n  exports: \""
+                    << ini.what << ", level " << c.level << ", numbers " << c.numbers << ", mode "
+                    << c.mode << ", text \"" << escaped(text) << "\"\n  exports: \""
                     << escaped(as_text(expected)) << "\"\n  engine:  \""
                     << escaped(as_text(as_udt, items.size())) << "\"";
                 ++compared;
@@ -115,7 +114,8 @@ TEST(EngineMatchesExports, EveryBundledLanguage) {
     ASSERT_GT(languages.size(), std::size(in_full));
     for (std::int32_t language : languages) {
         SCOPED_TRACE("language " + std::to_string(language));
-        const bool full = std::find(std::begin(in_full), std::end(in_full), language) != std::end(in_full);
+        const bool full =
+            std::find(std::begin(in_full), std::end(in_full), language) != std::end(in_full);
         std::size_t compared = 0;
         if (full) {
             compare(NRV_TEST_DATA_DIR, language, texts, all_cases, kIniCases, compared);

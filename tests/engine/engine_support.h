@@ -57,7 +57,8 @@ inline std::vector<std::u16string> corpus_texts() {
         u"\uE000\uFFFD\uFFFF\u0001\u001F",
     };
     // Unpaired surrogates, each on its own and at an end.
-    texts.push_back(std::u16string{u'a', char16_t{0xD83D}, u' ', char16_t{0xDE00}, u'b', char16_t{0xD800}});
+    texts.push_back(
+        std::u16string{u'a', char16_t{0xD83D}, u' ', char16_t{0xDE00}, u'b', char16_t{0xD800}});
     for (const char* name : {"english.txt", "code.txt", "digits.txt", "mixed.txt"}) {
         std::ifstream in(std::filesystem::path(NRV_TEST_CORPUS_DIR) / name, std::ios::binary);
         EXPECT_TRUE(in) << "no corpus file " << name;
@@ -66,7 +67,8 @@ inline std::vector<std::u16string> corpus_texts() {
         const std::u16string text = from_utf8(all.str());
         texts.push_back(text);
         std::size_t begin = 0;
-        for (std::size_t end; (end = text.find(u'\n', begin)) != std::u16string::npos; begin = end + 1) {
+        for (std::size_t end; (end = text.find(u'\n', begin)) != std::u16string::npos;
+             begin = end + 1) {
             if (end > begin) texts.push_back(text.substr(begin, end - begin));
         }
     }
@@ -94,20 +96,17 @@ struct ReadingCase {
 inline std::vector<ReadingCase> reading_cases() {
     const std::u16string some_marks = u",.!?";
     return {
-        {0, 0, 0, u"", u"", u"", true},
-        {1, 1, 0, u"", u"", u"", true},
-        {2, 2, 0, u"", u"", u" -", true},
-        {3, 0, 0, u"", u"", u"", false},
-        {4, 2, 0, u"", some_marks, u"", true},
-        {4, 1, 4, u"", some_marks, u"", true},
-        {5, 0, 0, u"", u"", u"", true},
-        {5, 2, 0, u"012312031x21", u"", u".", true},
-        {2, 0, 5, u"", u"", u"", false},
-        {0, 1, 7, u"", u"", u"", false},
+        {0, 0, 0, u"", u"", u"", true},        {1, 1, 0, u"", u"", u"", true},
+        {2, 2, 0, u"", u"", u" -", true},      {3, 0, 0, u"", u"", u"", false},
+        {4, 2, 0, u"", some_marks, u"", true}, {4, 1, 4, u"", some_marks, u"", true},
+        {5, 0, 0, u"", u"", u"", true},        {5, 2, 0, u"012312031x21", u"", u".", true},
+        {2, 0, 5, u"", u"", u"", false},       {0, 1, 7, u"", u"", u"", false},
     };
 }
 
-inline std::u16string some_plain() { return u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 "; }
+inline std::u16string some_plain() {
+    return u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 ";
+}
 
 // Applies the case to an engine reader; false when a setter refuses.
 // Free of GoogleTest, so that threads may call it.
@@ -149,15 +148,17 @@ inline std::vector<nrv_item> engine_convert(nrv_reader* reader, const std::u16st
     EXPECT_EQ(nrv_convert(reader, text.data(), text.size(), flags, nullptr, 0, &count), NRV_OK);
     std::vector<nrv_item> items(count);
     std::size_t filled = 0;
-    EXPECT_EQ(nrv_convert(reader, text.data(), text.size(), flags, items.data(), items.size(), &filled),
-              NRV_OK);
+    EXPECT_EQ(
+        nrv_convert(reader, text.data(), text.size(), flags, items.data(), items.size(), &filled),
+        NRV_OK);
     EXPECT_EQ(filled, count);
     return items;
 }
 
 // The same without GoogleTest, for threads: empty (and *ok false) when a
 // call fails.
-inline std::u16string plain_engine_result(nrv_reader* reader, const std::u16string& text, bool* ok) {
+inline std::u16string plain_engine_result(nrv_reader* reader, const std::u16string& text,
+                                          bool* ok) {
     std::size_t count = 0;
     *ok = nrv_convert(reader, text.data(), text.size(), 0, nullptr, 0, &count) == NRV_OK;
     std::vector<nrv_item> items(count);

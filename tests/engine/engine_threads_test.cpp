@@ -42,8 +42,8 @@ TEST(EngineThreads, EightReadersOnOneEngineMatchTheSingleThreadedResults) {
         nrv_reader_destroy(reader);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds_to_run());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_to_run());
     const std::u16string all_units = every_unit();
     std::atomic<std::size_t> mismatches{0};
     std::atomic<std::size_t> conversions{0};
