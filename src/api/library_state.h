@@ -5,54 +5,40 @@
 
 #include <cstdint>
 
-#include "convert/char_set.h"
-#include "udt/udt_format.h"
+#include "convert/reading_settings.h"
 
 namespace nrv {
 
 struct UdtTableSet;
 
-inline constexpr int kLevelCount = 6;
-inline constexpr int kClassCount = udt_format::kClassCount;
-
-// The prompt in force until the prompt file gives another: five units, the
-// last a blank.  Static, never released.
-inline constexpr char16_t kBuiltInCapsPrompt[] = u"Caps ";
-
-struct LibraryState {
+// The reading settings (ReadingSettings) are those of the nine exports'
+// one reader; the rest is the state behind Init and Close.
+struct LibraryState : ReadingSettings {
     UdtTableSet* table_set = nullptr;
     std::int32_t reference_count = 0;
     void* module_instance = nullptr;
 
-    std::int32_t punctuation_level = 0;
-    std::int32_t numbers_mode = 0;
-    std::int32_t conversion_mode = 0;
-
     // The character sets as the host gave them (owned copies, or null), and
-    // KnownChars = PlainChars + MarkChars + BlankChars.
+    // KnownChars = PlainChars + MarkChars + BlankChars; the sets of
+    // ReadingSettings always hold exactly their units.
     char16_t* blank_chars = nullptr;
     char16_t* mark_chars = nullptr;
     char16_t* plain_chars = nullptr;
     char16_t* known_chars = nullptr;
-    // The same sets as the classification tests them; each always holds
-    // exactly the units of its string above.
-    CharSet blank_set;
-    CharSet mark_set;
-    CharSet known_set;
 
-    // From the replacement file: the n-th unit of substitute_chars stands
-    // for the n-th unit of replace_chars.
-    char16_t* replace_chars = nullptr;
-    char16_t* substitute_chars = nullptr;
-
-    // Either kBuiltInCapsPrompt or an owned string read from the prompt file;
-    // saved_caps_prompt is set exactly while the latter is in force.
-    const char16_t* caps_prompt = kBuiltInCapsPrompt;
+    // Set exactly while caps_prompt is an owned string read from the prompt
+    // file: the prompt that was in force before it.
     const char16_t* saved_caps_prompt = nullptr;
 
-    // ActionMatrix[level][class]: the CharAction of each cell.
-    std::int32_t action_matrix[kLevelCount][kClassCount] = {};
+    // Changes whenever a setting that the kept plans depend on changes
+    // beyond what the plans' key compares (SettingsChanged).  A fresh state
+    // has 0, which no change gives.
+    std::uint64_t generation = 0;
 };
+
+// Marks the process-wide settings as changed, so that the nine exports'
+// reader plans its units afresh.
+void SettingsChanged();
 
 extern LibraryState library_state;
 

@@ -89,6 +89,7 @@ std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
     }
 
     read_configuration(language);
+    SettingsChanged();
 
     s.table_set = CreateTableSet(data_folder, ClassifyChar);
     if (s.table_set == nullptr) return NRV_UDT_INIT_FAILED;
@@ -102,6 +103,7 @@ std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
     }
 
     BuildActionMatrix();
+    SettingsChanged();
     ++s.reference_count;
     return NRV_UDT_INIT_STARTED;
 }
@@ -121,6 +123,7 @@ void StopLibrary() {
         *owned = nullptr;
     }
     RebuildCharSets();
+    SettingsChanged();
 }
 
 }  // namespace nrv

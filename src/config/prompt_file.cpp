@@ -110,10 +110,21 @@ void CreatePromptFile(const char16_t* path) {
     release(value);
 }
 
+bool ReadPromptFile(const char16_t* path, char16_t** prompt) {
+    *prompt = nullptr;
+    char16_t* text = read_prompt_text(path);
+    if (text == nullptr) return false;
+    const char16_t* found = find_pattern(text);
+    *prompt = found != nullptr ? copy_prompt_value(found + kPromptPatternLength) : nullptr;
+    if (*prompt != nullptr) DecodeEscapes(*prompt);
+    release(text);
+    return true;
+}
+
 void ReadCapsPrompt(const char16_t* path) {
     LibraryState& s = library_state;
-    char16_t* text = read_prompt_text(path);
-    if (text == nullptr) return;
+    char16_t* prompt = nullptr;
+    if (!ReadPromptFile(path, &prompt)) return;
 
     // The value read before gives way to the built-in prompt; a value found
     // now replaces that in turn.
@@ -122,16 +133,11 @@ void ReadCapsPrompt(const char16_t* path) {
         s.caps_prompt = s.saved_caps_prompt;
         s.saved_caps_prompt = nullptr;
     }
-
-    const char16_t* found = find_pattern(text);
-    char16_t* prompt = found != nullptr ? copy_prompt_value(found + kPromptPatternLength) : nullptr;
     if (prompt != nullptr) {
-        DecodeEscapes(prompt);
         s.saved_caps_prompt = s.caps_prompt;
         s.caps_prompt = prompt;
     }
-
-    release(text);
+    SettingsChanged();
 }
 
 }  // namespace nrv

@@ -12,4 +12,9 @@ void CreatePromptFile(const char16_t* path);
 // cannot be opened or read changes nothing.
 void ReadCapsPrompt(const char16_t* path);
 
+// Reads the file's CAPITAL value: false when the file cannot be opened or
+// read; otherwise true, with *prompt the value (escapes decoded) as a new
+// string, or null when the file holds none.
+bool ReadPromptFile(const char16_t* path, char16_t** prompt);
+
 }  // namespace nrv

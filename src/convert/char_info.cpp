@@ -2,6 +2,7 @@
 // its classification and, for a naming action, its name.
 #include "api/library_state.h"
 #include "convert/char_info.h"
+#include "convert/reading_settings.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
 #include "udt/udt_format.h"
@@ -13,19 +14,23 @@ using udt_format::pseudo_code_of;
 
 // Returns 0 when the unit was resolved in table, 1 when it was not (the
 // CharInfo is then left for the caller's failure result).
-int ResolveInTable(CharInfo& info, UdtTable& table, char16_t unit) {
+int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& settings,
+                   char16_t unit, bool track) {
     if (table.status != TableReady) return 1;
 
-    const CharRecord* record = FindRecord(table, unit);
+    auto find = [&](std::uint32_t code) {
+        return track ? FindRecord(table, code) : LookupRecord(table, code);
+    };
+    const CharRecord* record = find(unit);
     const bool fallback = record == nullptr;
     if (fallback) {
-        record = FindRecord(table, pseudo_code_of(unit));
+        record = find(pseudo_code_of(unit));
         if (record == nullptr) return 1;
     }
     info.code = unit;
     info.flags = record->flags;
     info.char_class = record->char_class;
-    info.action = table.classify(info.code, info.flags, info.char_class);
+    info.action = Classify(settings, info.code, info.flags, info.char_class);
 
     if (info.action == ActionName || info.action == ActionAltName) {
         info.name_table = &table;
@@ -49,11 +54,14 @@ const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit) {
 }
 
 void ResolveChar(CharInfo& info, char16_t unit) {
-    info = CharInfo{};
     UdtTableSet* set = library_state.table_set;
-    if (set != nullptr && set->current != nullptr && ResolveInTable(info, *set->current, unit) == 0) {
-        return;
-    }
+    ResolveUnit(info, set != nullptr ? set->current : nullptr, library_state, unit, true);
+}
+
+void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,
+                 bool track) {
+    info = CharInfo{};
+    if (table != nullptr && ResolveInTable(info, *table, settings, unit, track) == 0) return;
     info = CharInfo{};
     info.code = unit;
     info.char_class = 1;

@@ -54,4 +54,13 @@ const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit);
 // nothing.
 void ResolveChar(CharInfo& info, char16_t unit);
 
+struct ReadingSettings;
+
+// Resolves one unit in table (null: nothing resolves) under settings, into
+// info.  With track the lookups leave the table's last found record where
+// the nine exports keep it; without, the table is only read, so that any
+// number of threads may resolve in it at once.
+void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,
+                 bool track);
+
 }  // namespace nrv

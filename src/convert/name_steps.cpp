@@ -6,9 +6,15 @@ namespace nrv {
 
 static_assert(kLongestName <= UINT32_MAX, "a name's length fits its step");
 
-NameSteps::NameSteps(const UdtTable* table, const char16_t* prompt)
-    : table_(table), prompt_(prompt) {
+NameSteps::NameSteps(const UdtTable* table, const char16_t* prompt) { Reset(table, prompt); }
+
+void NameSteps::Reset(const UdtTable* table, const char16_t* prompt) {
+    table_ = table;
+    prompt_ = prompt;
+    prompt_units_ = 0;
     while (prompt_[prompt_units_] != 0) ++prompt_units_;
+    used_ = 0;
+    spoken_used_ = 0;
 }
 
 std::uint16_t NameSteps::StepOf(const CharInfo& info) {

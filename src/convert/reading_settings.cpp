@@ -23,9 +23,9 @@ std::int32_t action_of_digit(char16_t digit) {
     }
 }
 
-void fill_row(int level, const char16_t* row) {
+void fill_row(ReadingSettings& settings, int level, const char16_t* row) {
     for (int c = 0; c < kClassCount; ++c) {
-        library_state.action_matrix[level][c] = action_of_digit(row[c]);
+        settings.action_matrix[level][c] = action_of_digit(row[c]);
     }
 }
 
@@ -53,12 +53,25 @@ char16_t* join_known_chars() {
 
 }  // namespace
 
+void FillActionMatrix(ReadingSettings& settings) {
+    for (int level = 0; level < kLevelCount; ++level) fill_row(settings, level, kFixedRows[level]);
+}
+
+void FillCustomRow(ReadingSettings& settings, const char16_t* row) {
+    fill_row(settings, kLevelCount - 1, row);
+}
+
 void BuildActionMatrix() {
-    for (int level = 0; level < kLevelCount; ++level) fill_row(level, kFixedRows[level]);
+    FillActionMatrix(library_state);
+    SettingsChanged();
 }
 
 std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t char_class) {
-    const LibraryState& s = library_state;
+    return Classify(library_state, unit, flags, char_class);
+}
+
+std::int32_t Classify(const ReadingSettings& s, std::uint32_t unit, std::uint8_t flags,
+                      std::int32_t char_class) {
     if (s.conversion_mode == 4) {
         if ((flags & NameFlag) != 0) return ActionName;
         return s.mark_set.contains(unit) ? ActionMarked : ActionName;
@@ -99,7 +112,8 @@ std::int32_t SetCustomRow(const char16_t* row) {
     std::size_t n = 0;
     while (n <= kClassCount && row[n] != 0) ++n;
     if (n != kClassCount) return 1;
-    fill_row(kLevelCount - 1, row);
+    fill_row(library_state, kLevelCount - 1, row);
+    SettingsChanged();
     return 0;
 }
 
@@ -122,6 +136,7 @@ void RebuildCharSets() {
     s.mark_set.add(s.mark_chars);
     s.known_set.clear();
     s.known_set.add(s.known_chars);
+    SettingsChanged();
 }
 
 }  // namespace nrv

@@ -1,14 +1,63 @@
-// The text builder behind CreateUDTString.
+// The text builder behind CreateUDTString and nrv_convert.
 #pragma once
 
+#include <cstddef>
+#include <climits>
 #include <cstdint>
 
+#include "convert/name_steps.h"
+#include "convert/unit_plan.h"
 #include "nrv_udt.h"
 
 namespace nrv {
 
+struct ReadingSettings;
+struct UdtTable;
+
+// The plans a reader keeps across conversions: the plan of each unit it has
+// resolved and the steps of the names they speak.  They hold only while the
+// table and the settings they were made under stay as they are; Reset
+// forgets them.
+struct ConversionScratch {
+    PlanTable plans;
+    NameSteps names;
+
+    void Reset(const UdtTable* table, const char16_t* prompt) {
+        plans.Clear();
+        names.Reset(table, prompt);
+    }
+};
+
+// What one conversion reads.  With track_last_found the lookups leave the
+// table's last found record as a unit-by-unit walk over the text leaves it
+// (the nine exports' rule); without, the table is only read.
+struct ConversionInput {
+    UdtTable* table = nullptr;  // null: every unit is dropped
+    const ReadingSettings* settings = nullptr;
+    std::int32_t mode = 0;
+    bool track_last_found = false;
+};
+
+// The most items one conversion gives: its count is a 32-bit result.
+inline constexpr std::size_t kMostConvertedItems = INT32_MAX;
+
+// Converts the units [text, end) into items (with end null: the units up
+// to the first 0), or only counts when items is null, with the plans of scratch (made, or Reset, under the same input),
+// and returns the count.  The walk stops before the first unit whose items
+// would take the count past limit (never more than kMostConvertedItems),
+// and *stopped, when given, says whether it did.  Without exact the items
+// are written as CreateUDTString writes them: the attribute of only some
+// items, and perhaps of the item at the count, so the array must hold
+// count + 1.  With exact every item is written whole (unit, reserved 0,
+// attribute), and nothing at or past the count.
+std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
+                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        std::size_t limit = kMostConvertedItems, bool* stopped = nullptr);
+
 // Converts text (up to its first 0 unit) into items, or only counts when
 // items is null; returns the count.  The array must hold count + 1 items.
+// The plans of the process-wide reader are kept across calls while the
+// table and the settings stay.
 std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode);
 
 }  // namespace nrv

@@ -70,7 +70,10 @@ public:
     // A tag of 0 names unit 0, which only slot 0 could hold and which gets
     // no plan; so cleared tables hold no unit once slot 0 is given another
     // tag.
-    PlanTable() {
+    PlanTable() { Clear(); }
+
+    // Forgets every plan.
+    void Clear() {
         std::memset(plans_, 0, sizeof plans_);
         std::memset(spares_, 0, sizeof spares_);
         plans_[0].simple_unit = plans_[0].unit = no_unit_of(0);

@@ -1,5 +1,6 @@
 #include "platform/allocator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +13,17 @@ struct alignas(std::max_align_t) BlockHeader {
     std::size_t bytes;
 };
 
-AllocationCounters counters{};
+// Atomic, since engines and readers are made and released on any thread.
+struct AtomicCounters {
+    std::atomic<std::uint64_t> allocations{0};
+    std::atomic<std::uint64_t> failures{0};
+    std::atomic<std::uint64_t> live_blocks{0};
+    std::atomic<std::uint64_t> live_bytes{0};
+};
+constinit AtomicCounters counters;
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Set only by tests, between calls; read by every allocation.
 std::uint64_t countdown = 0;  // the allocation that fails when it reaches 1
 bool failing_persistently = false;
 bool failed_persistently = false;
@@ -29,26 +40,26 @@ bool should_fail() {
 
 void* allocate(std::size_t bytes) {
     if (should_fail() || bytes > SIZE_MAX - sizeof(BlockHeader)) {
-        ++counters.failures;
+        counters.failures.fetch_add(1, kRelaxed);
         return nullptr;
     }
     auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
     if (header == nullptr) {
-        ++counters.failures;
+        counters.failures.fetch_add(1, kRelaxed);
         return nullptr;
     }
     header->bytes = bytes;
-    ++counters.allocations;
-    ++counters.live_blocks;
-    counters.live_bytes += bytes;
+    counters.allocations.fetch_add(1, kRelaxed);
+    counters.live_blocks.fetch_add(1, kRelaxed);
+    counters.live_bytes.fetch_add(bytes, kRelaxed);
     return header + 1;
 }
 
 void release(void* block) {
     if (block == nullptr) return;
     auto* header = static_cast<BlockHeader*>(block) - 1;
-    --counters.live_blocks;
-    counters.live_bytes -= header->bytes;
+    counters.live_blocks.fetch_sub(1, kRelaxed);
+    counters.live_bytes.fetch_sub(header->bytes, kRelaxed);
     std::free(header);
 }
 
@@ -71,7 +82,10 @@ char16_t* copy_string(const char16_t* s) {
     return copy;
 }
 
-AllocationCounters allocation_counters() { return counters; }
+AllocationCounters allocation_counters() {
+    return {counters.allocations.load(kRelaxed), counters.failures.load(kRelaxed),
+            counters.live_blocks.load(kRelaxed), counters.live_bytes.load(kRelaxed)};
+}
 
 void fail_allocation(std::uint64_t k, bool persistent) {
     countdown = k;

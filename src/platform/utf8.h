@@ -89,8 +89,11 @@ void put_code_point(std::uint32_t cp, Put& put) {
 }  // namespace detail
 
 // Decodes n bytes of UTF-8 and hands each UTF-16 unit to put(unit).
+// Returns false when the bytes were not well-formed UTF-8 (some U+FFFD
+// stands for bytes that were not a character).
 template <class Put>
-void Decode(const std::uint8_t* s, std::size_t n, Decoding decoding, Put&& put) {
+bool Decode(const std::uint8_t* s, std::size_t n, Decoding decoding, Put&& put) {
+    bool well_formed = true;
     std::size_t i = 0;
     while (i < n) {
         const std::uint32_t lead = s[i];
@@ -104,13 +107,14 @@ void Decode(const std::uint8_t* s, std::size_t n, Decoding decoding, Put&& put) 
             ++i;
             if (follow > n - i) {
                 put(kReplacement);
-                return;
+                return false;
             }
             std::uint32_t cp = lead & (0x3Fu >> follow);
             if (detail::take_strictly(s, &i, follow, &cp)) {
                 detail::put_code_point(cp, put);
             } else {
                 put(kReplacement);
+                well_formed = false;
             }
             continue;
         }
@@ -122,12 +126,14 @@ void Decode(const std::uint8_t* s, std::size_t n, Decoding decoding, Put&& put) 
         }
         if (!good || cp > 0x10FFFF) {
             put(kReplacement);
+            well_formed = false;
             ++i;
             continue;
         }
         detail::put_code_point(cp, put);
         i += 1 + follow;
     }
+    return well_formed;
 }
 
 // Encodes count UTF-16 units and hands each byte to put(byte); put returns

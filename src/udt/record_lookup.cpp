@@ -85,12 +85,22 @@ const CharRecord* find_indexed(const UdtTable& table, std::uint32_t code) {
 const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
     if (table.status != TableReady) return nullptr;
     if (table.index.state == RecordIndex::NotBuilt) build_index(table);
-    const CharRecord* record =
-        table.index.state == RecordIndex::Built
-            ? find_indexed(table, code)
-            : search(table.records_begin, 0, table.records_end - table.records_begin - 1, code);
+    const CharRecord* record = LookupRecord(table, code);
     if (record != nullptr) table.last_found = record;
     return record;
+}
+
+const CharRecord* LookupRecord(const UdtTable& table, std::uint32_t code) {
+    if (table.status != TableReady) return nullptr;
+    return table.index.state == RecordIndex::Built
+               ? find_indexed(table, code)
+               : search(table.records_begin, 0, table.records_end - table.records_begin - 1, code);
+}
+
+void BuildRecordIndex(UdtTable& table) {
+    if (table.status == TableReady && table.index.state == RecordIndex::NotBuilt) {
+        build_index(table);
+    }
 }
 
 bool MeasureName(const UdtTable& table, std::uint32_t name_offset, NameShape* shape) {

@@ -14,6 +14,15 @@ namespace nrv {
 // the table's last found record.  Returns null when there is none.
 const CharRecord* FindRecord(UdtTable& table, std::uint32_t code);
 
+// The record FindRecord finds, read without writing to the table: the last
+// found record stays, and a table whose index is not built is searched.
+// Any number of threads may call it on one table at once.
+const CharRecord* LookupRecord(const UdtTable& table, std::uint32_t code);
+
+// Builds the table's index now, unless it is built (or unusable) already,
+// so that later lookups only read the table.
+void BuildRecordIndex(UdtTable& table);
+
 // Decodes the name entry at name_offset (in units from the name pool) into a
 // new NUL-terminated string that the caller releases; null only when memory
 // runs out.  An entry, word index or count that reaches outside its region

@@ -2,6 +2,8 @@
 // the rest of the library may read it.
 #include "udt/udt_table.h"
 
+#include <atomic>
+
 #include "platform/allocator.h"
 #include "udt/udt_format.h"
 
@@ -10,7 +12,10 @@ namespace {
 
 using namespace udt_format;
 
+constinit std::atomic<std::uint64_t> next_serial{1};
+
 void clear_positions(UdtTable& table) {
+    table.serial = next_serial.fetch_add(1, std::memory_order_relaxed);
     table.records_begin = nullptr;
     table.records_end = nullptr;
     table.dictionary = nullptr;
@@ -18,6 +23,13 @@ void clear_positions(UdtTable& table) {
     table.content_end = nullptr;
     table.last_found = nullptr;
     table.index.state = RecordIndex::NotBuilt;
+    table.fault = TableFault{};
+}
+
+TableStatus invalid(UdtTable& table, TableFault::Check check, std::uint64_t found,
+                    std::uint64_t expected = 0, std::uint64_t content_length = 0) {
+    table.fault = {check, found, expected, content_length};
+    return TableInvalid;
 }
 
 }  // namespace
@@ -30,29 +42,45 @@ TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_
 
     // Size: the file is exactly its content and the trailer.  Anything
     // shorter than a trailer cannot be, and its content length is not read.
-    if (bytes == nullptr || file_size < kTrailerLength) return TableInvalid;
+    if (bytes == nullptr || file_size < kTrailerLength) {
+        return invalid(table, TableFault::SizeUnderTrailer, file_size);
+    }
     const std::uint64_t content_length = read_u32(bytes + kContentLengthOffset);
-    if (content_length + kTrailerLength != file_size) return TableInvalid;
+    if (content_length + kTrailerLength != file_size) {
+        return invalid(table, TableFault::Size, file_size, content_length + kTrailerLength,
+                       content_length);
+    }
 
     const std::uint16_t version = read_u16(bytes + kVersionOffset);
-    if (version != kOlderVersion && version != kVersion) return TableInvalid;
-
-    if (CheckWordSum(bytes, content_length) !=
-        read_u16(bytes + content_length + kCheckWordOffset)) {
-        return TableInvalid;
+    if (version != kOlderVersion && version != kVersion) {
+        return invalid(table, TableFault::Version, version);
     }
+
+    const std::uint16_t sum = CheckWordSum(bytes, content_length);
+    const std::uint16_t stored = read_u16(bytes + content_length + kCheckWordOffset);
+    if (sum != stored) return invalid(table, TableFault::CheckWord, stored, sum);
 
     // Regions: the records section holds at least its head, the dictionary's
     // head lies in the content after it, and the dictionary ends inside the
     // content.  The name pool is what remains up to the content's end.
-    if (content_length < kFileHeadLength + kRecordsHeadLength) return TableInvalid;
+    if (content_length < kFileHeadLength + kRecordsHeadLength) {
+        return invalid(table, TableFault::ContentUnderHeads, content_length);
+    }
     const std::uint64_t records_length = read_u32(bytes + kRecordsLengthOffset);
-    if (records_length < kRecordsHeadLength) return TableInvalid;
+    if (records_length < kRecordsHeadLength) {
+        return invalid(table, TableFault::RecordsUnderHead, records_length);
+    }
     const std::uint64_t dictionary_at = kFileHeadLength + records_length;
-    if (dictionary_at + kDictionaryHeadLength > content_length) return TableInvalid;
+    if (dictionary_at + kDictionaryHeadLength > content_length) {
+        return invalid(table, TableFault::RecordsPastRoom, records_length,
+                       content_length - kFileHeadLength - kDictionaryHeadLength);
+    }
     const std::uint64_t dictionary_length = read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
-    if (dictionary_length < kDictionaryHeadLength) return TableInvalid;
-    if (dictionary_at + dictionary_length > content_length) return TableInvalid;
+    if (dictionary_length < kDictionaryHeadLength ||
+        dictionary_at + dictionary_length > content_length) {
+        return invalid(table, TableFault::DictionaryLength, dictionary_length,
+                       content_length - dictionary_at);
+    }
 
     const auto record_count =
         static_cast<std::size_t>((records_length - kRecordsHeadLength) / kRecordLength);
@@ -77,6 +105,7 @@ void LoadTable(UdtTable& table) {
     // file is then judged as if it were empty: invalid.
     std::uint32_t size = 0;
     if (!platform::FileSize32(table.file, &size)) size = 0;
+    table.file_size = size;
 
     table.mapping = platform::CreateReadOnlyMapping(table.file);
     if (table.mapping == platform::kNoHandle) {

@@ -61,6 +61,26 @@ struct RecordIndex {
     std::uint32_t first[kGroups] = {};
 };
 
+// The check that made a file TableInvalid, with the value the file gave and
+// the one the check wanted: what a host is told about a file it cannot use.
+struct TableFault {
+    enum Check : std::uint8_t {
+        None,
+        Size,              // found: the size; expected: content length + 16
+        SizeUnderTrailer,  // found: the size
+        Version,           // found: the version
+        CheckWord,         // found: the stored word; expected: the sum
+        ContentUnderHeads, // found: the content length
+        RecordsUnderHead,  // found: the records length
+        RecordsPastRoom,   // found: the records length; expected: the most that leaves room
+        DictionaryLength,  // found: the dictionary length; expected: the rest of the content
+    };
+    Check check = None;
+    std::uint64_t found = 0;
+    std::uint64_t expected = 0;
+    std::uint64_t content_length = 0;
+};
+
 struct UdtTable {
     TableStatus status = TableOpenFailed;
     platform::Handle file = platform::kNoHandle;
@@ -80,6 +100,13 @@ struct UdtTable {
     ClassifyOperation classify = nullptr;
 
     RecordIndex index;  // reset with the positions
+
+    // Different for each validation in the process, so that plans made on
+    // one set of positions are never taken for another's.
+    std::uint64_t serial = 0;
+
+    TableFault fault;  // set by ValidateTable
+    std::uint32_t file_size = 0;  // the size LoadTable took
 };
 
 // Opens, maps and validates the file at table.path and sets the status and,

@@ -4,7 +4,8 @@
 #   -DSTEP=pkg_config   compile the host with pkg-config's flags and run it
 #   -DSTEP=tool         run the installed udt on its installed data
 # with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER -DC_FLAGS
-# -DLIBDIR -DLIBRARY_DIR -DLIBRARY_FILE -DIMPORT_LIBRARY -DTOOL_FILE
+# -DLIBDIR -DLIBRARY_DIR -DLIBRARY_FILE -DIMPORT_LIBRARY -DTOOL_FILE, and for
+# the engine library -DENGINE_LIBRARY_FILE -DENGINE_IMPORT_LIBRARY -DENGINE_HOST
 # -DPKG_CONFIG -DSOURCE_DIR -DWINDOWS.  A Windows build adds -DEMULATOR (wine, which runs
 # the host and the tool), -DTOOLCHAIN (the host's), and for the installed
 # DLL's export check -DEXPORT_SCRIPT -DOBJDUMP -DFORMAT -DEXPORT_NAMES
@@ -17,9 +18,17 @@ function(run)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
+# The engine host names the comma at level 4 that it reads as itself at 0.
+function(check_engine_host output)
+  if(NOT output MATCHES "^level 0: Hello, +world! +It +is 12:30\r?\nlevel 4: Hello comma +world")
+    message(FATAL_ERROR "the engine host gave: ${output}")
+  endif()
+  message(STATUS "${output}")
+endfunction()
+
 if(WINDOWS)
   set(exe .exe)
-  set(export_list ${LIBDIR}/NRV_UDT.def)
+  set(export_list ${LIBDIR}/NRV_UDT.def ${LIBDIR}/nrv_udt_engine.def)
   # A host finds the DLL beside itself or on the search path; under wine
   # the installed bin folder is put on it.
   set(ENV{WINEPATH} "Z:${PREFIX}/${LIBRARY_DIR}")
@@ -31,7 +40,10 @@ endif()
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${PREFIX})
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-  foreach(path include/nrv_udt.h ${LIBRARY_DIR}/${LIBRARY_FILE} ${IMPORT_LIBRARY} ${export_list}
+  foreach(path include/nrv_udt.h include/nrv_udt_engine.h include/nrv_udt.hpp
+               ${LIBRARY_DIR}/${LIBRARY_FILE} ${IMPORT_LIBRARY} ${export_list}
+               ${LIBRARY_DIR}/${ENGINE_LIBRARY_FILE} ${ENGINE_IMPORT_LIBRARY}
+               ${LIBDIR}/pkgconfig/nrv_udt_engine.pc
                ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfig.cmake
                ${LIBDIR}/cmake/NRV_UDT/NRV_UDTConfigVersion.cmake ${LIBDIR}/pkgconfig/nrv_udt.pc
                bin/${TOOL_FILE} share/nrv_udt/data/Chr01033.udt share/nrv_udt/data/Chr00044.udt
@@ -55,6 +67,8 @@ if(STEP STREQUAL "install")
     run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DLIBRARY=${PREFIX}/${LIBRARY_DIR}/${LIBRARY_FILE}
         -DWINDOWS=ON -DNAMES=${EXPORT_NAMES} -DORDINALS=ON -DFORMAT=${FORMAT}
         -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${EXPORT_SCRIPT})
+    run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DLIBRARY=${PREFIX}/${LIBRARY_DIR}/${ENGINE_LIBRARY_FILE}
+        -DWINDOWS=ON -DPREFIX=nrv_ -DFORMAT=${FORMAT} -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${EXPORT_SCRIPT})
     # udt.exe is linked to the DLL beside it and to nothing else but the system.
     run(${OBJDUMP} -p ${PREFIX}/bin/${TOOL_FILE})
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${output}")
@@ -91,10 +105,13 @@ elseif(STEP STREQUAL "find_package")
     set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DNRV_UDT_DIR=${PREFIX}/${LIBDIR}/cmake/NRV_UDT)
   endif()
   run(${CMAKE_COMMAND} -S ${HOST} -B ${WORK}/find_package -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${PREFIX}
-      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}" -DCMAKE_BUILD_TYPE=Release ${toolchain})
+      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${C_FLAGS}" -DCMAKE_BUILD_TYPE=Release
+      -DENGINE_HOST=${ENGINE_HOST} ${toolchain})
   run(${CMAKE_COMMAND} --build ${WORK}/find_package)
   run(${EMULATOR} ${WORK}/find_package/host${exe})
   message(STATUS "${output}")
+  run(${EMULATOR} ${WORK}/find_package/engine_host${exe} ${PREFIX}/share/nrv_udt/data)
+  check_engine_host("${output}")
 elseif(STEP STREQUAL "pkg_config")
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config is not installed (Debian package pkg-config)")
@@ -126,6 +143,12 @@ elseif(STEP STREQUAL "pkg_config")
       -o ${WORK}/host_pkg_config${exe})
   run(${EMULATOR} ${WORK}/host_pkg_config${exe} ${datadir})
   message(STATUS "${output}")
+  run(${PKG_CONFIG} --cflags --libs nrv_udt_engine)
+  separate_arguments(engine_flags UNIX_COMMAND "${output}")
+  run(${C_COMPILER} ${extra} -std=c11 ${ENGINE_HOST} ${engine_flags} ${link_extra}
+      -o ${WORK}/engine_host_pkg_config${exe})
+  run(${EMULATOR} ${WORK}/engine_host_pkg_config${exe} ${datadir})
+  check_engine_host("${output}")
 elseif(STEP STREQUAL "tool")
   run(${EMULATOR} ${PREFIX}/bin/${TOOL_FILE} convert --level 4 "Hello, world.")
   if(NOT output MATCHES "^Hello [a-z ]+ world [a-z ]+\r?\n$")

@@ -1,0 +1,170 @@
+/*
+ * nrv_udt_engine.h - the reentrant interface of the UDT text-preparation
+ * library, for hosts that convert on many threads or in many languages at
+ * once.  It is the library nrv_udt_engine (libnrv_udt_engine.so,
+ * nrv_udt_engine.dll); docs/engine.md describes it in full.
+ *
+ * An engine is one loaded language: opened from a data folder and a
+ * language number, it never changes afterwards, so any number of threads
+ * may convert with it at once.  A reader holds the reading settings and the
+ * plans it made of the units it has converted; it is used by one thread at
+ * a time, and different readers need no lock.  Every call that can fail
+ * returns an nrv_status; there is no last-error variable.
+ *
+ *     nrv_engine* engine;
+ *     nrv_reader* reader;
+ *     char message[512];
+ *     if (nrv_engine_open("data", 1033, &engine, message, sizeof message) != NRV_OK) ...;
+ *     nrv_reader_create(engine, &reader);
+ *     nrv_reader_set_level(reader, 4);
+ *     nrv_convert(reader, text, length, 0, NULL, 0, &count);     // count first
+ *     nrv_convert(reader, text, length, 0, items, count, &count); // then fill
+ *     nrv_reader_destroy(reader);
+ *     nrv_engine_close(engine);
+ *
+ * Text is UTF-16 with an explicit length; nrv_char16 is char16_t in C++
+ * and uint16_t in C, 16 bits on every platform.
+ */
+#ifndef NRV_UDT_ENGINE_H
+#define NRV_UDT_ENGINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define NRV_CALL __cdecl
+#if defined(NRV_UDT_BUILDING)
+#define NRV_API __declspec(dllexport)
+#elif defined(NRV_UDT_STATIC)
+#define NRV_API
+#else
+#define NRV_API __declspec(dllimport)
+#endif
+#else
+#define NRV_CALL
+#define NRV_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+typedef char16_t nrv_char16;
+#else
+typedef uint16_t nrv_char16;
+#endif
+
+/* What every call that can fail returns.  New values are only ever added
+ * at the end. */
+typedef enum nrv_status {
+    NRV_OK = 0,
+    NRV_E_ARGUMENT,       /* an argument the call does not accept; nothing changed */
+    NRV_E_NO_MEMORY,      /* memory ran out; nothing changed */
+    NRV_E_OPEN_FAILED,    /* the data file cannot be opened */
+    NRV_E_MAPPING_FAILED, /* the data file cannot be mapped into memory */
+    NRV_E_INVALID_FILE,   /* the data file fails a check (size, version, check word, regions) */
+    NRV_E_TOO_SMALL,      /* the item array is too small; the count says how many are needed */
+    NRV_E_TOO_LONG        /* the text or a value is longer than the call accepts */
+} nrv_status;
+
+/* A static English phrase for the status; a value this library does not
+ * know gives "unknown status". */
+NRV_API const char* NRV_CALL nrv_status_name(nrv_status status);
+
+/* One item of converted text: the same 8 bytes as UdtItem of nrv_udt.h.
+ * attribute is 0, or NRV_ATTRIBUTE_MARKED for a unit the host is to treat
+ * specially; reserved is 0. */
+typedef struct nrv_item {
+    uint16_t unit;
+    uint16_t reserved;
+    int32_t attribute;
+} nrv_item;
+
+#define NRV_ATTRIBUTE_MARKED 2
+
+typedef struct nrv_engine nrv_engine;
+typedef struct nrv_reader nrv_reader;
+
+/* Opens the data file of language in the folder (UTF-8): ChrNNNNN.udt with
+ * the language's number, or Chr00044.udt for a number outside 0..99999.
+ * It is read, validated and indexed now.  On failure *engine is NULL and,
+ * when message_size > 0, message receives (NUL-terminated, cut to fit)
+ * the file and the check that failed.  message may be NULL when
+ * message_size is 0. */
+NRV_API nrv_status NRV_CALL nrv_engine_open(const char* data_folder_utf8, int32_t language,
+                                            nrv_engine** engine, char* message,
+                                            size_t message_size);
+
+/* Releases everything the engine holds.  Every reader of it must have been
+ * destroyed first.  NULL is ignored. */
+NRV_API void NRV_CALL nrv_engine_close(nrv_engine* engine);
+
+/* A reader of the engine with the default settings: level 0, numbers mode
+ * 0, no custom row (level 5 reads every character as a blank), no character
+ * sets, conversion mode 0, the prompt "Caps " and no replacement pair. */
+NRV_API nrv_status NRV_CALL nrv_reader_create(const nrv_engine* engine, nrv_reader** reader);
+
+/* NULL is ignored. */
+NRV_API void NRV_CALL nrv_reader_destroy(nrv_reader* reader);
+
+/* The setters.  Each returns NRV_E_ARGUMENT, changing nothing, for a value
+ * that the matching export of nrv_udt.h rejects.  A change makes the reader
+ * forget its plans. */
+
+/* The punctuation level, 0..5 (SetPunctuation). */
+NRV_API nrv_status NRV_CALL nrv_reader_set_level(nrv_reader* reader, int32_t level);
+/* Digits as they stand (0), one by one (1) or in pairs (2) (SetNumbers). */
+NRV_API nrv_status NRV_CALL nrv_reader_set_numbers(nrv_reader* reader, int32_t mode);
+/* The row of level 5: exactly 12 units, none of them 0 (SetCustomPunctuation). */
+NRV_API nrv_status NRV_CALL nrv_reader_set_custom_row(nrv_reader* reader, const nrv_char16* row,
+                                                      size_t length);
+/* The three character sets (SetCharacterRanges): a NULL or empty set is
+ * none; a 0 unit in a set is no member.  The reader keeps its own copy. */
+NRV_API nrv_status NRV_CALL nrv_reader_set_sets(nrv_reader* reader, const nrv_char16* mark,
+                                                size_t mark_length, const nrv_char16* blank,
+                                                size_t blank_length, const nrv_char16* plain,
+                                                size_t plain_length);
+/* The conversion mode: 4 names every character with a name, 5 reads every
+ * character by its second name, any other value lets the settings decide
+ * (the mode argument of CreateUDTString). */
+NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conversion_mode);
+/* The prompt spoken before a capital's name; it may be empty, and holds
+ * no 0 unit. */
+NRV_API nrv_status NRV_CALL nrv_reader_set_prompt(nrv_reader* reader, const nrv_char16* prompt,
+                                                  size_t length);
+/* The replacement pair, escapes already decoded: the n-th unit of
+ * substitute stands for the n-th unit of replace (the first position
+ * wins; a shorter substitute has no unit there).  Both empty: none.  Each
+ * holds no 0 unit. */
+NRV_API nrv_status NRV_CALL nrv_reader_set_replacement(nrv_reader* reader,
+                                                       const nrv_char16* replace,
+                                                       size_t replace_length,
+                                                       const nrv_char16* substitute,
+                                                       size_t substitute_length);
+/* Reads the prompt from folder/udtNNNNN.ini (NNNNN the language) and the
+ * replacement pair from folder/udt_replace.ini, as Init reads them from the
+ * library's own folder: a prompt file that cannot be read leaves the
+ * prompt; one that can gives its CAPITAL value, or "Caps " without one; the
+ * pair is replaced by the file's (none without a file).  No file is
+ * created. */
+NRV_API nrv_status NRV_CALL nrv_reader_read_ini(nrv_reader* reader, const char* folder_utf8,
+                                                int32_t language);
+
+/* Flags of nrv_convert. */
+#define NRV_CONVERT_STOP_AT_NUL 0x1u /* the text ends at its first 0 unit, as for CreateUDTString \
+                                      */
+
+/* Converts length units of text.  An embedded 0 is a unit like any other
+ * unless flags has NRV_CONVERT_STOP_AT_NUL.  With items NULL and capacity
+ * 0 it only counts.  Otherwise it writes the items, each whole, into
+ * items[0 .. *count) and nothing beyond.  When they do not fit it returns
+ * NRV_E_TOO_SMALL, having written nothing at or beyond capacity (the items
+ * below it are then unspecified).  *count is the number of items the text
+ * needs, in every case. */
+NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* text, size_t length,
+                                        uint32_t flags, nrv_item* items, size_t capacity,
+                                        size_t* count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,218 @@
+// The reader: its settings, set as the exports set theirs, and its
+// conversions, which keep their plans in the reader across calls.
+#include "convert/reader.h"
+
+#include <cstring>
+#include <new>
+
+#include "api/format_string.h"
+#include "config/escapes.h"
+#include "config/prompt_file.h"
+#include "config/replace_file.h"
+#include "platform/allocator.h"
+#include "platform/platform.h"
+#include "udt/engine.h"
+
+namespace nrv {
+namespace {
+
+constexpr auto kPromptFileFormat = platform::NativePath(u"%s\\udt%05d.ini");
+constexpr auto kReplaceFileFormat = platform::NativePath(u"%s\\udt_replace.ini");
+
+// A new NUL-terminated copy of length units; null when memory runs out.
+char16_t* copy_units(const char16_t* units, std::size_t length) {
+    char16_t* copy = new_string(length);
+    if (copy != nullptr && length > 0) std::memcpy(copy, units, length * sizeof(char16_t));
+    return copy;
+}
+
+bool holds_zero(const char16_t* units, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (units[i] == 0) return true;
+    }
+    return false;
+}
+
+void add_units(CharSet& set, const char16_t* units, std::size_t length, CharSet* also) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t one[2] = {units[i], 0};
+        set.add(one);
+        if (also != nullptr) also->add(one);
+    }
+}
+
+void changed(Reader& reader) {
+    reader.plans_valid = false;
+}
+
+void release_prompt(ReadingSettings& s) {
+    if (s.caps_prompt != kBuiltInCapsPrompt) release(const_cast<char16_t*>(s.caps_prompt));
+    s.caps_prompt = kBuiltInCapsPrompt;
+}
+
+void release_pair(ReadingSettings& s) {
+    release(s.replace_chars);
+    release(s.substitute_chars);
+    s.replace_chars = nullptr;
+    s.substitute_chars = nullptr;
+}
+
+}  // namespace
+
+Reader* CreateReader(const Engine* engine) {
+    void* block = allocate(sizeof(Reader));
+    if (block == nullptr) return nullptr;
+    auto* reader = new (block) Reader{};
+    reader->engine = engine;
+    FillActionMatrix(reader->settings);
+    return reader;
+}
+
+void DestroyReader(Reader* reader) {
+    if (reader == nullptr) return;
+    release_prompt(reader->settings);
+    release_pair(reader->settings);
+    reader->~Reader();
+    release(reader);
+}
+
+bool SetReaderLevel(Reader& reader, std::int32_t level) {
+    if (static_cast<std::uint32_t>(level) >= kLevelCount) return false;
+    reader.settings.punctuation_level = level;
+    changed(reader);
+    return true;
+}
+
+bool SetReaderNumbers(Reader& reader, std::int32_t mode) {
+    if (static_cast<std::uint32_t>(mode) > 2) return false;
+    reader.settings.numbers_mode = mode;
+    changed(reader);
+    return true;
+}
+
+bool SetReaderCustomRow(Reader& reader, const char16_t* row, std::size_t length) {
+    if (row == nullptr || length != kClassCount || holds_zero(row, length)) return false;
+    FillCustomRow(reader.settings, row);
+    changed(reader);
+    return true;
+}
+
+void SetReaderSets(Reader& reader, const char16_t* mark, std::size_t mark_length,
+                   const char16_t* blank, std::size_t blank_length, const char16_t* plain,
+                   std::size_t plain_length) {
+    ReadingSettings& s = reader.settings;
+    s.blank_set.clear();
+    s.mark_set.clear();
+    s.known_set.clear();
+    // KnownChars holds every unit of the three sets; a 0 unit is in none.
+    if (mark != nullptr) add_units(s.mark_set, mark, mark_length, &s.known_set);
+    if (blank != nullptr) add_units(s.blank_set, blank, blank_length, &s.known_set);
+    if (plain != nullptr) add_units(s.known_set, plain, plain_length, nullptr);
+    changed(reader);
+}
+
+void SetReaderMode(Reader& reader, std::int32_t mode) {
+    reader.settings.conversion_mode = mode;
+    changed(reader);
+}
+
+bool SetReaderPrompt(Reader& reader, const char16_t* prompt, std::size_t length) {
+    char16_t* copy = copy_units(prompt, length);
+    if (copy == nullptr) return false;
+    release_prompt(reader.settings);
+    reader.settings.caps_prompt = copy;
+    changed(reader);
+    return true;
+}
+
+bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t replace_length,
+                          const char16_t* substitute, std::size_t substitute_length) {
+    ReadingSettings& s = reader.settings;
+    // As for Init, a pair needs both halves.
+    if (replace_length == 0 || substitute_length == 0) {
+        release_pair(s);
+        changed(reader);
+        return true;
+    }
+    char16_t* r = copy_units(replace, replace_length);
+    char16_t* t = copy_units(substitute, substitute_length);
+    if (r == nullptr || t == nullptr) {
+        release(r);
+        release(t);
+        return false;
+    }
+    release_pair(s);
+    s.replace_chars = r;
+    s.substitute_chars = t;
+    changed(reader);
+    return true;
+}
+
+bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language) {
+    ReadingSettings& s = reader.settings;
+    char16_t* prompt_path = FormatNewString(kPromptFileFormat.data(), {folder, language});
+    char16_t* replace_path = FormatNewString(kReplaceFileFormat.data(), {folder});
+    if (prompt_path == nullptr || replace_path == nullptr) {
+        release(prompt_path);
+        release(replace_path);
+        return false;
+    }
+
+    // A prompt file that can be read gives its value, or the built-in
+    // prompt when it holds none.
+    char16_t* prompt = nullptr;
+    if (ReadPromptFile(prompt_path, &prompt)) {
+        release_prompt(s);
+        if (prompt != nullptr) s.caps_prompt = prompt;
+    }
+
+    // The pair is read afresh; it holds only with both of its keys.
+    release_pair(s);
+    if (platform::PathExists(replace_path)) {
+        char16_t* replace = nullptr;
+        char16_t* substitute = nullptr;
+        ReadSetting(u"Replace", replace_path, replace);
+        ReadSetting(u"Substitute", replace_path, substitute);
+        if (replace != nullptr && substitute != nullptr) {
+            DecodeEscapes(replace);
+            DecodeEscapes(substitute);
+            s.replace_chars = replace;
+            s.substitute_chars = substitute;
+        } else {
+            release(replace);
+            release(substitute);
+        }
+    }
+    release(prompt_path);
+    release(replace_path);
+    changed(reader);
+    return true;
+}
+
+std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
+                          std::size_t capacity, bool* fits) {
+    ConversionInput input;
+    input.table = reader.engine->table;
+    input.settings = &reader.settings;
+    input.mode = reader.settings.conversion_mode;
+    input.track_last_found = false;
+    if (!reader.plans_valid) {
+        reader.scratch.Reset(input.table, reader.settings.caps_prompt);
+        reader.plans_valid = true;
+    }
+    if (items == nullptr) {
+        const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+        *fits = count <= capacity;
+        return count;
+    }
+    // One walk fills the array; only when it stops at the capacity does a
+    // second one count what the whole text needs.
+    bool stopped = false;
+    const std::size_t filled =
+        ConvertText(reader.scratch, input, text, end, items, true, capacity, &stopped);
+    *fits = !stopped || capacity >= kMostConvertedItems;
+    if (*fits) return filled;
+    return ConvertText(reader.scratch, input, text, end, nullptr, false);
+}
+
+}  // namespace nrv

@@ -1,0 +1,52 @@
+// A reader: the reading settings of one host thread over an engine, and the
+// plans it has made of the units it converted.  The plans last across
+// conversions until a setting changes.  One thread uses a reader at a time;
+// readers of one engine share nothing that either writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/reading_settings.h"
+#include "convert/text_builder.h"
+
+namespace nrv {
+
+struct Engine;
+
+struct Reader {
+    const Engine* engine = nullptr;
+    ReadingSettings settings;
+    ConversionScratch scratch;
+    bool plans_valid = false;
+};
+
+// A new reader of engine with the default settings; null when memory runs
+// out.
+Reader* CreateReader(const Engine* engine);
+void DestroyReader(Reader* reader);
+
+// The setters: false, with nothing changed, for what the matching export
+// rejects (or, for the strings, when memory runs out: *no_memory is set).
+bool SetReaderLevel(Reader& reader, std::int32_t level);
+bool SetReaderNumbers(Reader& reader, std::int32_t mode);
+bool SetReaderCustomRow(Reader& reader, const char16_t* row, std::size_t length);
+void SetReaderSets(Reader& reader, const char16_t* mark, std::size_t mark_length,
+                   const char16_t* blank, std::size_t blank_length, const char16_t* plain,
+                   std::size_t plain_length);
+void SetReaderMode(Reader& reader, std::int32_t mode);
+// False when memory runs out.
+bool SetReaderPrompt(Reader& reader, const char16_t* prompt, std::size_t length);
+bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t replace_length,
+                          const char16_t* substitute, std::size_t substitute_length);
+// Reads the prompt file and the replacement file of folder as Init reads
+// those of the module folder, creating nothing.  False when memory runs out
+// (the reader then keeps its settings).
+bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language);
+
+// Converts [text, end) as nrv_convert does: the count, and the items whole
+// into items[0 .. count) when capacity holds them (*fits says whether).
+std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
+                          std::size_t capacity, bool* fits);
+
+}  // namespace nrv

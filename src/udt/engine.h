@@ -1,0 +1,36 @@
+// An engine: one loaded language.  Opened from a data folder and a language
+// number with the file rules of Init, validated as Init validates, and
+// indexed at once; after that it is only read, so any number of threads may
+// convert with it at the same time.
+#pragma once
+
+#include <cstdint>
+
+#include "udt/udt_table.h"
+
+namespace nrv {
+
+struct UdtTableSet;
+
+struct Engine {
+    UdtTableSet* set = nullptr;  // owned, holding the one table
+    UdtTable* table = nullptr;   // the set's table, TableReady
+};
+
+// What OpenEngine gives: the engine, or the status of the table that could
+// not be used (its fault and size say why), or out of memory.
+struct EngineOpening {
+    Engine* engine = nullptr;
+    bool no_memory = false;
+    TableStatus status = TableOpenFailed;
+    TableFault fault;
+    std::uint32_t file_size = 0;
+};
+
+// Opens the engine of language over folder (UTF-16, native separators).
+EngineOpening OpenEngine(const char16_t* folder, std::int32_t language);
+
+// Releases the engine and everything it holds; null is ignored.
+void CloseEngine(Engine* engine);
+
+}  // namespace nrv

@@ -1,0 +1,290 @@
+// The engine API's own contract: opening and its messages, the setters'
+// rejections, explicit lengths, the capacity rule, the INI reader, and two
+// languages in one process.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "config/ini_bytes.h"
+#include "engine_support.h"
+#include "support/fixture_data.h"
+#include "support/temp_folder.h"
+
+namespace nrv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kCapital = 0x01;
+constexpr std::uint8_t kNamed = 0x04;
+
+// A small language: letters read as themselves at level 0 and named from
+// level 2 on, with a capital and a named comma.
+std::vector<FixtureRecord> small_language() {
+    return {{u' ', kNamed, 0, u"space", u""},        {u',', kNamed, 5, u"comma", u"second comma"},
+            {u'0', kNamed, 3, u"zero", u""},         {u'1', kNamed, 3, u"one", u""},
+            {u'A', kNamed | kCapital, 5, u"a", u""}, {u'a', kNamed, 1, u"a", u""},
+            {u'b', kNamed, 1, u"bee", u""}};
+}
+
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_data_file(data_.path(), 1033, small_language());
+        engine_ = open_engine(data_.path(), 1033);
+        ASSERT_NE(engine_, nullptr);
+        ASSERT_EQ(nrv_reader_create(engine_, &reader_), NRV_OK);
+        const std::u16string plain = every_unit();
+        ASSERT_EQ(nrv_reader_set_sets(reader_, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
+                  NRV_OK);
+    }
+    void TearDown() override {
+        nrv_reader_destroy(reader_);
+        nrv_engine_close(engine_);
+    }
+    std::u16string text_of(const std::u16string& text, std::uint32_t flags = 0) {
+        const std::vector<nrv_item> items = engine_convert(reader_, text, flags);
+        std::u16string s;
+        for (const nrv_item& item : items) {
+            if (item.attribute == NRV_ATTRIBUTE_MARKED) s += u'[';
+            s.push_back(static_cast<char16_t>(item.unit));
+            if (item.attribute == NRV_ATTRIBUTE_MARKED) s += u']';
+        }
+        return s;
+    }
+
+    TempFolder data_;
+    nrv_engine* engine_ = nullptr;
+    nrv_reader* reader_ = nullptr;
+};
+
+TEST_F(Engine, ConvertsWithTheReadersSettings) {
+    EXPECT_EQ(text_of(u"Ab, 10"), u"Ab, 10");
+    ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+    // A digit after a name gets no blank of its own.
+    EXPECT_EQ(text_of(u"Ab, 10"), u" Caps  a  bee  comma 10");
+    ASSERT_EQ(nrv_reader_set_prompt(reader_, u"Up", 2), NRV_OK);
+    EXPECT_EQ(text_of(u"A"), u" Up a ") << "the plans follow the prompt";
+    ASSERT_EQ(nrv_reader_set_mode(reader_, 5), NRV_OK);
+    EXPECT_EQ(text_of(u","), u" second comma ");
+    ASSERT_EQ(nrv_reader_set_mode(reader_, 0), NRV_OK);
+    ASSERT_EQ(nrv_reader_set_numbers(reader_, 1), NRV_OK);
+    EXPECT_EQ(text_of(u"10"), u" 1 0");
+    ASSERT_EQ(nrv_reader_set_replacement(reader_, u"b", 1, u",", 1), NRV_OK);
+    EXPECT_EQ(text_of(u"b"), u" comma ");
+    ASSERT_EQ(nrv_reader_set_replacement(reader_, nullptr, 0, nullptr, 0), NRV_OK);
+    EXPECT_EQ(text_of(u"b"), u" bee ");
+}
+
+// What the matching export rejects, each setter rejects, and the reader
+// converts afterwards as before.
+TEST_F(Engine, SettersRejectWhatTheExportsRejectAndChangeNothing) {
+    ASSERT_EQ(nrv_reader_set_level(reader_, 2), NRV_OK);
+    const std::u16string before = text_of(u"Ab, 10");
+    const char16_t row13[] = u"0111111111111";
+    const char16_t row_with_zero[] =
+        u"01111\0"
+        u"111111";
+    struct Case {
+        const char* what;
+        nrv_status status;
+    } cases[] = {
+        {"level -1", nrv_reader_set_level(reader_, -1)},
+        {"level 6", nrv_reader_set_level(reader_, 6)},
+        {"numbers 3", nrv_reader_set_numbers(reader_, 3)},
+        {"numbers -1", nrv_reader_set_numbers(reader_, -1)},
+        {"row of 11", nrv_reader_set_custom_row(reader_, row13, 11)},
+        {"row of 13", nrv_reader_set_custom_row(reader_, row13, 13)},
+        {"row with a 0", nrv_reader_set_custom_row(reader_, row_with_zero, 12)},
+        {"null row", nrv_reader_set_custom_row(reader_, nullptr, 12)},
+        {"prompt with a 0", nrv_reader_set_prompt(reader_, u"a\0b", 3)},
+        {"null prompt", nrv_reader_set_prompt(reader_, nullptr, 2)},
+        {"null set", nrv_reader_set_sets(reader_, nullptr, 1, nullptr, 0, nullptr, 0)},
+        {"replace with a 0", nrv_reader_set_replacement(reader_, u"\0", 1, u"x", 1)},
+        {"null reader", nrv_reader_set_level(nullptr, 1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, NRV_E_ARGUMENT) << c.what;
+    EXPECT_EQ(text_of(u"Ab, 10"), before);
+}
+
+TEST_F(Engine, AnEmbeddedZeroIsAUnitUnlessTheFlagStopsThere) {
+    const std::u16string text(u"a\0b", 3);
+    std::size_t whole = 0, stopped = 0;
+    ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, nullptr, 0, &whole), NRV_OK);
+    ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), NRV_CONVERT_STOP_AT_NUL, nullptr, 0,
+                          &stopped),
+              NRV_OK);
+    EXPECT_EQ(stopped, 1u);
+    EXPECT_EQ(text_of(text, NRV_CONVERT_STOP_AT_NUL), u"a");
+    // The 0 has no record here, so it is dropped and the b follows.
+    EXPECT_EQ(text_of(text), u"ab");
+    EXPECT_EQ(whole, 2u);
+    // Explicit lengths: the units past the length are never read.
+    EXPECT_EQ(text_of(std::u16string(u"ab,", 2)), u"ab");
+}
+
+// A too small array gets nothing written at or past its capacity; the
+// count says how many are needed, and an exact array is filled whole to its
+// end and no further.
+TEST_F(Engine, AnArrayTooSmallIsLeftAloneAndTheCountSaysWhatIsNeeded) {
+    ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+    const std::u16string text = u"Ab, 10";
+    std::size_t needed = 0;
+    ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, nullptr, 0, &needed), NRV_OK);
+    ASSERT_GT(needed, 3u);
+    const nrv_item sentinel = {0xABCD, 0x5A5A, 0x7777};
+    for (std::size_t capacity : {std::size_t{0}, std::size_t{1}, needed - 1, needed}) {
+        std::vector<nrv_item> items(needed + 2, sentinel);
+        std::size_t count = 0;
+        const nrv_status status =
+            nrv_convert(reader_, text.data(), text.size(), 0, items.data(), capacity, &count);
+        EXPECT_EQ(count, needed);
+        EXPECT_EQ(status, capacity < needed ? NRV_E_TOO_SMALL : NRV_OK) << capacity;
+        const std::size_t written = status == NRV_OK ? needed : capacity;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const bool kept = std::memcmp(&items[i], &sentinel, sizeof sentinel) == 0;
+            if (i >= written) {
+                EXPECT_TRUE(kept) << "item " << i << " at capacity " << capacity;
+            }
+            if (status == NRV_OK && i < written) {
+                EXPECT_EQ(items[i].reserved, 0) << i;
+                EXPECT_TRUE(items[i].attribute == 0 || items[i].attribute == NRV_ATTRIBUTE_MARKED);
+            }
+        }
+    }
+    std::size_t count = 0;
+    EXPECT_EQ(nrv_convert(reader_, nullptr, 0, 0, nullptr, 0, &count), NRV_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(nrv_convert(reader_, nullptr, 1, 0, nullptr, 0, &count), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_convert(reader_, text.data(), 1, 0, nullptr, 1, &count), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_convert(reader_, text.data(), 1, 0, nullptr, 0, nullptr), NRV_E_ARGUMENT);
+}
+
+// The INI reader takes the prompt and the pair as Init does, and creates
+// no file where there is none.
+TEST_F(Engine, ReadsThePromptAndThePairFromAFolderAndCreatesNothing) {
+    ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+    TempFolder empty;
+    ASSERT_EQ(nrv_reader_read_ini(reader_, utf8_path(empty.path()).c_str(), 1033), NRV_OK);
+    EXPECT_TRUE(fs::is_empty(empty.path()));
+    EXPECT_EQ(text_of(u"A"), u" Caps  a ");
+
+    TempFolder folder;
+    write_file(folder / "udt01033.ini", utf16le(u"[prompts]\r\nCAPITAL=\"Gro\\00DF \"\r\n"));
+    write_file(folder / "udt_replace.ini",
+               utf16le(u"[settings]\r\nReplace=b\\002C\r\nSubstitute=,a\r\n"));
+    ASSERT_EQ(nrv_reader_read_ini(reader_, utf8_path(folder.path()).c_str(), 1033), NRV_OK);
+    EXPECT_EQ(text_of(u"A"), u" Gro\u00df  a ");
+    EXPECT_EQ(text_of(u"b,"), u" comma  a ");
+
+    // A prompt file without the key gives the built-in prompt back; no
+    // replacement file, no pair.
+    TempFolder plain;
+    write_file(plain / "udt01033.ini", utf16le(u"[prompts]\r\n"));
+    ASSERT_EQ(nrv_reader_read_ini(reader_, utf8_path(plain.path()).c_str(), 1033), NRV_OK);
+    EXPECT_EQ(text_of(u"Ab"), u" Caps  a  bee ");
+    EXPECT_EQ(nrv_reader_read_ini(reader_, "\xff", 1033), NRV_E_ARGUMENT);
+}
+
+TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
+    TempFolder data;
+    const std::string folder = utf8_path(data.path());
+    std::string bad = read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "check_word_wrong.udt");
+    write_file(data / "Chr01033.udt", bad);
+    write_file(data / "Chr01031.udt", "");
+    write_file(data / "Chr00044.udt",
+               read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "version_20.udt"));
+    struct Case {
+        std::int32_t language;
+        nrv_status status;
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {1033, NRV_E_INVALID_FILE, "Chr01033.udt", "TableInvalid (4): check word 0x"},
+        {1031, NRV_E_MAPPING_FAILED, "Chr01031.udt", "TableMappingFailed (2): the file is empty"},
+        {1036, NRV_E_OPEN_FAILED, "Chr01036.udt", "TableOpenFailed (1)"},
+        {100000, NRV_E_INVALID_FILE, "Chr00044.udt",
+         "TableInvalid (4): version 20, expected 21 or 22"},
+        {-1, NRV_E_INVALID_FILE, "Chr00044.udt", "version 20"},
+    };
+    for (const Case& c : cases) {
+        nrv_engine* engine = reinterpret_cast<nrv_engine*>(&data);
+        char message[400];
+        EXPECT_EQ(nrv_engine_open(folder.c_str(), c.language, &engine, message, sizeof message),
+                  c.status)
+            << c.language;
+        EXPECT_EQ(engine, nullptr);
+        const std::string said = message;
+        EXPECT_NE(said.find(c.file), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find(folder), 0u) << said;
+    }
+    // A short buffer gets the message's start, terminated.
+    char short_message[8];
+    std::memset(short_message, 'x', sizeof short_message);
+    nrv_engine* engine = nullptr;
+    EXPECT_EQ(nrv_engine_open(folder.c_str(), 1036, &engine, short_message, sizeof short_message),
+              NRV_E_OPEN_FAILED);
+    EXPECT_EQ(std::string(short_message), folder.substr(0, 7));
+    EXPECT_EQ(nrv_engine_open(nullptr, 1033, &engine, nullptr, 0), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_engine_open("\xc0\x80", 1033, &engine, nullptr, 0), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_engine_open(folder.c_str(), 1033, nullptr, nullptr, 0), NRV_E_ARGUMENT);
+    nrv_engine_close(nullptr);
+    nrv_reader_destroy(nullptr);
+}
+
+TEST(EngineStatus, EveryStatusHasAName) {
+    std::vector<std::string> names;
+    for (int s = NRV_OK; s <= NRV_E_TOO_LONG; ++s) {
+        const std::string name = nrv_status_name(static_cast<nrv_status>(s));
+        EXPECT_NE(name, "unknown status") << s;
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+        names.push_back(name);
+    }
+    EXPECT_STREQ(nrv_status_name(static_cast<nrv_status>(999)), "unknown status");
+    EXPECT_STREQ(nrv_status_name(static_cast<nrv_status>(-1)), "unknown status");
+}
+
+// Two engines of two languages in one process, their conversions
+// interleaved, each reading as it reads alone.
+TEST(Engines, TwoLanguagesInterleaved) {
+    const std::vector<std::u16string> texts = corpus_texts();
+    const std::int32_t languages[2] = {1033, 1031};
+    std::vector<std::u16string> alone[2];
+    for (int k = 0; k < 2; ++k) {
+        nrv_engine* engine = open_engine(NRV_TEST_DATA_DIR, languages[k]);
+        ASSERT_NE(engine, nullptr);
+        nrv_reader* reader = nullptr;
+        ASSERT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_level(reader, 4), NRV_OK);
+        for (const std::u16string& text : texts) alone[k].push_back(engine_result(reader, text));
+        nrv_reader_destroy(reader);
+        nrv_engine_close(engine);
+    }
+    EXPECT_NE(alone[0][1], alone[1][1]) << "the two languages name the comma alike";
+
+    nrv_engine* engines[2] = {open_engine(NRV_TEST_DATA_DIR, 1033),
+                              open_engine(NRV_TEST_DATA_DIR, 1031)};
+    nrv_reader* readers[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NE(engines[k], nullptr);
+        ASSERT_EQ(nrv_reader_create(engines[k], &readers[k]), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_level(readers[k], 4), NRV_OK);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_EQ(engine_result(readers[k], texts[i]), alone[k][i])
+                    << languages[k] << " \"" << escaped(texts[i]) << "\"";
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        nrv_reader_destroy(readers[k]);
+        nrv_engine_close(engines[k]);
+    }
+}
+
+}  // namespace
+}  // namespace nrv::test

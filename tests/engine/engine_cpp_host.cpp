@@ -1,0 +1,42 @@
+// A host of the engine library in C++20 through nrv_udt.hpp: the same work
+// as engine_c_host.c, with RAII types and results instead of statuses.
+//
+//   engine_cpp_host DATA_FOLDER [LANGUAGE]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "nrv_udt.hpp"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: engine_cpp_host DATA_FOLDER [LANGUAGE]\n");
+        return 2;
+    }
+    auto engine = nrv::Engine::open(argv[1], argc > 2 ? std::atoi(argv[2]) : 1033);
+    if (!engine) {
+        std::fprintf(stderr, "%s: %s\n", engine.status_name(), engine.message().c_str());
+        return 1;
+    }
+    auto reader = nrv::Reader::create(*engine);
+    if (!reader) return 1;
+    std::u16string plain;
+    for (unsigned unit = 1; unit <= 0xFFFF; ++unit) plain.push_back(static_cast<char16_t>(unit));
+    reader->set_sets(u"", u"", plain);
+
+    for (int level : {0, 4}) {
+        if (!reader->set_level(level)) return 1;
+        auto spoken = reader->convert_text(u"Hello, world! It is 12:30");
+        if (!spoken) {
+            std::fprintf(stderr, "%s\n", spoken.status_name());
+            return 1;
+        }
+        std::printf("level %d: ", level);
+        for (char16_t unit : *spoken) std::putchar(unit < 0x80 ? static_cast<int>(unit) : '?');
+        std::putchar('\n');
+    }
+    // A span of items: too small an array is refused whole.
+    nrv_item two[2];
+    auto part = reader->convert(u"Hello, world!", two);
+    return part.status() == NRV_E_TOO_SMALL ? 0 : 1;
+}
