@@ -13,12 +13,15 @@ It never changes, so readers of one engine may convert on many threads at
 once.  A Reader holds the reading settings; use each reader from one thread
 at a time.
 
-Levels (which classes of characters are read by name):
-    0  every character as written
-    1  symbols such as currency signs by name
-    2  also brackets, quotes and most punctuation
-    3  more punctuation
-    4  every punctuation mark and symbol by name, the comma included
+Levels: each row of the engine's table says, for each of the twelve
+classes of the data file, whether a character is read as itself, as a
+blank, by name or by second name.  Level 0 reads every character as
+written, and each higher level names more.  With the bundled English data:
+    0  "a, (b) #1!"  reads as written
+    1  symbols such as # and the euro sign by name
+    2  also brackets and quotation marks
+    3  a step between 2 and 4 (with the bundled English data much as 2)
+    4  also the comma, the full stop, ! and ?
     5  the custom row: twelve units, one per class 0..11, where "0" reads a
        class as a blank, "1" as itself, "2" by name and "3" by second name;
        without a row level 5 reads every character as a blank.
