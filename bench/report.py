@@ -151,6 +151,52 @@ def main():
     out.append(table(["Text", "Limit", "Conversion", "x limit"], rows))
     out.append("")
 
+    # As a host converts: a count and a fill per text, the text converted
+    # again and again, through the nine exports and through the engine.
+    rows = []
+    host_targets = {"english": ("at least", 0.33), "code": ("at least", 0.18),
+                    "utterance": ("at most", 4.0)}
+    for text, label in [("english", "English prose, 2.4 KB"), ("code", "Code-like text, 1.6 KB"),
+                        ("utterance", "A 100-unit utterance")]:
+        limit = fig.rate(f"host/limit/{text}")
+        for api in ("exports", "engine"):
+            rate = fig.rate(f"host/{api}/{text}")
+            kind, target = host_targets[text]
+            if kind == "at least":
+                figure, ok = rate / limit, rate / limit >= target
+                shown = f"{figure:.2f}x the limit's rate"
+            else:
+                figure, ok = limit / rate, limit / rate <= target
+                shown = f"{figure:.1f}x the limit's time"
+            if not ok:
+                missed.append(f"{label} through the {api}")
+            rows.append([label if api == "exports" else "", api, f"{limit / 1e6:.0f}",
+                         f"{rate / 1e6:.0f}", shown, f"{kind} {target:g}",
+                         "yes" if ok else "**no**"])
+    out.append("As a host converts, count and fill per text (M input units/s, level 2):")
+    out.append("")
+    out.append(table(["Text", "Through", "Limit", "Count + fill", "Figure", "Target", "Met"], rows))
+    out.append("")
+    engine_heap = fig.median("host/engine/english", "engine_heap_bytes")
+    reader_heap = fig.median("host/engine/english", "reader_heap_bytes")
+    out.append(f"Heap of an English engine beyond its file: {engine_heap / 1024:.1f} KiB; "
+               f"of a reader (settings, plans and name steps): {reader_heap / 1024:.1f} KiB.")
+    out.append("")
+
+    # Thread scaling: one shared engine, a reader per thread.
+    threads = sorted(int(name.rsplit(":", 1)[1]) for name in runs if name.startswith("threads/"))
+    if threads:
+        one = fig.rate(f"threads/real_time/threads:{threads[0]}")
+        rows = []
+        for n in threads:
+            rate = fig.rate(f"threads/real_time/threads:{n}")
+            rows.append([str(n), f"{rate / 1e6:.0f}", f"{rate / one:.2f}", f"{rate / one / n:.2f}"])
+        out.append("Thread scaling (English prose, count + fill, one engine, a reader per thread; "
+                   "target: at least 0.8 x the thread count up to the physical cores):")
+        out.append("")
+        out.append(table(["Threads", "M units/s, all threads", "x one thread", "per thread"], rows))
+        out.append("")
+
     out.append(f"Allocations per converted unit in steady state, over every conversion above: "
                f"{worst_allocs:g}.")
     out.append("Targets not met in this run: " + (", ".join(missed) if missed else "none") + ".")

@@ -8,17 +8,20 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/allocator.h"
 #include "bench_data.h"
 #include "nrv_udt.h"
+#include "nrv_udt_engine.h"
 #include "platform/platform.h"
 #include "udt/byte_access.h"
 
@@ -130,6 +133,117 @@ void Convert(benchmark::State& state, const Corpus* corpus, const std::u16string
         static_cast<double>(allocations) / static_cast<double>(text->size());
 }
 
+// ---- as a host converts: count, then fill, text after text -----------------
+
+// A host's texts: the corpus files as they are (1 to 3 KB each), and a
+// 100-unit utterance, the first 100 units of the English prose.
+struct HostText {
+    const Corpus* corpus;
+    std::u16string text;
+};
+std::vector<HostText> host_texts;
+
+constexpr std::int32_t kHostLevel = 2;
+
+// The limit on the text: one walk that writes each unit's item.
+void HostLimit(benchmark::State& state, const HostText* t) {
+    std::vector<UdtItem> items(t->text.size() + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LimitWalk(t->text.c_str(), items.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t->text.size()));
+}
+
+// Through the nine exports: a count call and a fill call per text, into an
+// array of count + 1 items.
+void HostExports(benchmark::State& state, const HostText* t) {
+    const Setting setting{"level2", kHostLevel, 0};
+    if (!start(state, *t->corpus, setting)) return;
+    std::vector<UdtItem> items(16 * t->text.size() + 1);
+    for (auto _ : state) {
+        const std::int32_t count = CreateUDTString(udt(t->text), nullptr, 0);
+        benchmark::DoNotOptimize(CreateUDTString(udt(t->text), items.data(), 0));
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+    Close();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t->text.size()));
+}
+
+// An engine and a reader set as start() sets the nine exports.
+struct EngineReader {
+    nrv_engine* engine = nullptr;
+    nrv_reader* reader = nullptr;
+    ~EngineReader() {
+        nrv_reader_destroy(reader);
+        nrv_engine_close(engine);
+    }
+};
+
+nrv_reader* new_reader(const nrv_engine* engine, const Corpus& corpus) {
+    nrv_reader* reader = nullptr;
+    if (nrv_reader_create(engine, &reader) != NRV_OK) return nullptr;
+    nrv_reader_set_level(reader, kHostLevel);
+    nrv_reader_set_custom_row(reader, kCustomRow, 12);
+    nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, corpus.plain.data(), corpus.plain.size());
+    return reader;
+}
+
+nrv_engine* open_engine(const Corpus& corpus) {
+    nrv_engine* engine = nullptr;
+    const std::string folder = workspace.data.string();
+    nrv_engine_open(folder.c_str(), corpus.language, &engine, nullptr, 0);
+    return engine;
+}
+
+// A count and a fill per text through nrv_convert, into an array of
+// exactly the count.
+[[gnu::always_inline]] inline void count_and_fill(nrv_reader* reader, const std::u16string& text,
+                                                  std::vector<nrv_item>& items) {
+    std::size_t count = 0;
+    nrv_convert(reader, text.data(), text.size(), 0, nullptr, 0, &count);
+    nrv_convert(reader, text.data(), text.size(), 0, items.data(), count, &count);
+    benchmark::DoNotOptimize(count);
+    benchmark::ClobberMemory();
+}
+
+void HostEngine(benchmark::State& state, const HostText* t) {
+    EngineReader e;
+    const std::uint64_t before = allocation_counters().live_bytes;
+    e.engine = open_engine(*t->corpus);
+    const std::uint64_t opened = allocation_counters().live_bytes;
+    e.reader = e.engine != nullptr ? new_reader(e.engine, *t->corpus) : nullptr;
+    // The heap each holds, beyond the engine's copy or mapping of its file.
+    state.counters["engine_heap_bytes"] = static_cast<double>(opened - before);
+    state.counters["reader_heap_bytes"] =
+        static_cast<double>(allocation_counters().live_bytes - opened);
+    if (e.reader == nullptr) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    std::vector<nrv_item> items(16 * t->text.size() + 1);
+    for (auto _ : state) count_and_fill(e.reader, t->text, items);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t->text.size()));
+}
+
+// Thread scaling: every thread has its own reader on one shared engine and
+// converts the English prose, count and fill, again and again.
+nrv_engine* shared_engine = nullptr;
+
+void Threads(benchmark::State& state) {
+    const HostText& t = host_texts[0];
+    nrv_reader* reader = shared_engine != nullptr ? new_reader(shared_engine, *t.corpus) : nullptr;
+    if (reader == nullptr) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    std::vector<nrv_item> items(16 * t.text.size() + 1);
+    for (auto _ : state) count_and_fill(reader, t.text, items);
+    nrv_reader_destroy(reader);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.text.size()));
+}
+
 // ---- Init -----------------------------------------------------------------------------
 
 const fs::path& folder_of(std::int32_t language) {
@@ -227,6 +341,25 @@ void prepare() {
 
 void register_all() {
     using benchmark::RegisterBenchmark;
+    host_texts = {{&workspace.corpus[0], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "english.txt"))},
+                  {&workspace.corpus[1], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "code.txt"))},
+                  {&workspace.corpus[0], {}}};
+    host_texts[2].text = host_texts[0].text.substr(0, 100);
+    const char* host_names[] = {"english", "code", "utterance"};
+    for (std::size_t i = 0; i < host_texts.size(); ++i) {
+        const std::string n = host_names[i];
+        RegisterBenchmark(("host/limit/" + n).c_str(), HostLimit, &host_texts[i]);
+        RegisterBenchmark(("host/exports/" + n).c_str(), HostExports, &host_texts[i]);
+        RegisterBenchmark(("host/engine/" + n).c_str(), HostEngine, &host_texts[i]);
+    }
+    shared_engine = open_engine(workspace.corpus[0]);
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<int> counts;
+    for (unsigned n = 1; n < cpus; n *= 2) counts.push_back(static_cast<int>(n));
+    counts.push_back(static_cast<int>(cpus));
+    for (int n : counts) {
+        RegisterBenchmark("threads", Threads)->Threads(n)->UseRealTime();
+    }
     for (const Corpus& c : workspace.corpus) {
         const std::string text = c.name;
         RegisterBenchmark(("limit/" + text).c_str(), Limit, &c.text);
@@ -270,6 +403,7 @@ int main(int argc, char** argv) {
     nrv::bench::register_all();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    nrv_engine_close(nrv::bench::shared_engine);
     nrv::platform::OverrideModuleFileName(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(nrv::bench::workspace.scratch, ignored);

@@ -154,9 +154,10 @@ NRV_API nrv_status NRV_CALL nrv_reader_read_ini(nrv_reader* reader, const char* 
 /* Converts length units of text.  An embedded 0 is a unit like any other
  * unless flags has NRV_CONVERT_STOP_AT_NUL.  With items NULL and capacity
  * 0 it only counts.  Otherwise it writes the items, each whole, into
- * items[0 .. *count) and nothing beyond; when they do not fit, it writes
- * nothing and returns NRV_E_TOO_SMALL.  *count is the number of items the
- * text needs, in every case. */
+ * items[0 .. *count) and nothing beyond.  When they do not fit it returns
+ * NRV_E_TOO_SMALL, having written nothing at or beyond capacity (the items
+ * below it are then unspecified).  *count is the number of items the text
+ * needs, in every case. */
 NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* text, size_t length,
                                         uint32_t flags, nrv_item* items, size_t capacity,
                                         size_t* count);

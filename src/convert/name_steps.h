@@ -54,10 +54,18 @@ public:
         return 1 + (name.capital ? prompt_units_ + 1 : 0) + name.units + name.closing_blank;
     }
 
-    // Copies a spoken name's sequence to the units of out[0 .. name.items).
+    // Copies a spoken name's sequence to the units of out[0 .. name.items),
+    // or with kWhole to the whole items, reserved and attribute 0.
+    template <bool kWhole = false>
     void CopySpoken(const NameStep& name, UdtItem* out) const {
         const char16_t* spoken = spoken_ + name.spoken_at;
-        for (std::size_t i = 0; i < name.items; ++i) out[i].unit = spoken[i];
+        for (std::size_t i = 0; i < name.items; ++i) {
+            if constexpr (kWhole) {
+                out[i] = UdtItem{spoken[i], 0, 0};
+            } else {
+                out[i].unit = spoken[i];
+            }
+        }
     }
 
     // Hands the name's sequence to put(unit), reading the name from the

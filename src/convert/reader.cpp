@@ -198,12 +198,19 @@ std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* 
         reader.scratch.Reset(input.table, reader.settings.caps_prompt);
         reader.plans_valid = true;
     }
-    const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
-    *fits = count <= capacity;
-    if (items == nullptr || !*fits || count == 0) return count;
-    std::memset(static_cast<void*>(items), 0, count * sizeof(UdtItem));
-    ConvertText(reader.scratch, input, text, end, items, true);
-    return count;
+    if (items == nullptr) {
+        const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+        *fits = count <= capacity;
+        return count;
+    }
+    // One walk fills the array; only when it stops at the capacity does a
+    // second one count what the whole text needs.
+    bool stopped = false;
+    const std::size_t filled =
+        ConvertText(reader.scratch, input, text, end, items, true, capacity, &stopped);
+    *fits = !stopped || capacity >= kMostConvertedItems;
+    if (*fits) return filled;
+    return ConvertText(reader.scratch, input, text, end, nullptr, false);
 }
 
 }  // namespace nrv

@@ -28,7 +28,7 @@ constexpr char16_t kBlank = u' ';
 // The count is a 32-bit result.  A conversion stops before the first unit
 // whose items would take it further, in a count-only call and a filling call
 // alike, so that count + 1 items always suffice and no count wraps.
-constexpr std::size_t kMostItems = INT32_MAX;
+constexpr std::size_t kMostItems = kMostConvertedItems;
 
 // The substitute of unit from the replacement pair, or 0 for none.
 char16_t substitute_of(char16_t unit, const char16_t* replace, const char16_t* substitute) {
@@ -49,13 +49,14 @@ struct WalkState {
     bool after_break;
     bool digit_pair_open;
     bool simple;  // from other_step: the unit is Simple, and still to be written
-    bool full;    // from other_step: the unit's items do not fit under kMostItems
+    bool full;    // from other_step: the unit's items do not fit under the limit
 };
 
 class Conversion {
 public:
-    Conversion(ConversionScratch& scratch, const ConversionInput& input)
-        : settings_(*input.settings),
+    Conversion(ConversionScratch& scratch, const ConversionInput& input, std::size_t limit)
+        : limit_(static_cast<std::uint32_t>(limit < kMostItems ? limit : kMostItems)),
+          settings_(*input.settings),
           table_(input.table),
           track_(input.track_last_found),
           plans_(scratch.plans),
@@ -65,22 +66,35 @@ public:
         numbers_mode_ = settings_.numbers_mode;
     }
 
-    template <bool kFill, bool kPairs, bool kExact>
+    template <bool kFill, bool kPairs, bool kExact, bool kNul>
     std::size_t Run(const char16_t* text, const char16_t* end, UdtItem* items);
 
-    std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
+    // With nul_ended the unit at end is a 0 and no other unit of the text
+    // is, so the walk looks for the end only at a unit without a Simple
+    // plan (0 never gets a plan then).
+    std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        bool nul_ended) {
         const bool pairs = numbers_mode_ == 2;
         if (items == nullptr) {
-            return pairs ? Run<false, true, false>(text, end, nullptr)
-                         : Run<false, false, false>(text, end, nullptr);
+            if (nul_ended) {
+                return pairs ? Run<false, true, false, true>(text, end, nullptr)
+                             : Run<false, false, false, true>(text, end, nullptr);
+            }
+            return pairs ? Run<false, true, false, false>(text, end, nullptr)
+                         : Run<false, false, false, false>(text, end, nullptr);
         }
         if (exact) {
-            return pairs ? Run<true, true, true>(text, end, items)
-                         : Run<true, false, true>(text, end, items);
+            return pairs ? Run<true, true, true, false>(text, end, items)
+                         : Run<true, false, true, false>(text, end, items);
         }
-        return pairs ? Run<true, true, false>(text, end, items)
-                     : Run<true, false, false>(text, end, items);
+        return pairs ? Run<true, true, false, true>(text, end, items)
+                     : Run<true, false, false, true>(text, end, items);
     }
+
+    // Whether the last walk stopped before the end, at the limit, and the
+    // unit it stopped at (the end when it did not stop).
+    bool stopped() const { return stopped_; }
+    const char16_t* reached() const { return reached_; }
 
     // The lookups that the plans saved would have left the table's last
     // found record at the record of the last unit that had one.  That unit
@@ -94,14 +108,14 @@ public:
     }
 
 private:
-    template <bool kFill>
+    template <bool kFill, bool kExact>
     WalkState write_other(const UnitPlan& plan, char16_t unit, UdtItem* items,
                           WalkState at) const;
 
     // A unit that the walk found no Simple plan for: planned if it has no
     // plan yet, and written here unless its plan is Simple.  Kept out of
     // the walk so that none of its work is done there.
-    template <bool kFill>
+    template <bool kFill, bool kExact>
     [[gnu::noinline]] WalkState other_step(char16_t unit, UdtItem* items, WalkState at) {
         const UnitPlan& plan =
             plans_.Find(unit, [this](UnitPlan& made, char16_t u) { make_plan(made, u); });
@@ -109,7 +123,7 @@ private:
             at.simple = true;
             return at;
         }
-        at = write_other<kFill>(plan, unit, items, at);
+        at = write_other<kFill, kExact>(plan, unit, items, at);
         // The passing step serves this occurrence only.
         if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
         return at;
@@ -130,6 +144,11 @@ private:
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
     }
 
+    // The most items the walk writes or counts; a unit whose items would
+    // pass it is not written, and the walk stops there.
+    std::uint32_t limit_;
+    bool stopped_ = false;
+    const char16_t* reached_ = nullptr;
     const ReadingSettings& settings_;
     UdtTable* table_ = nullptr;
     bool track_ = false;
@@ -142,11 +161,15 @@ private:
 // The steps other than Simple: marked units, digits in pairs and names.
 // The walk's state goes in and comes out by value, so that the walk keeps
 // it in registers.
-template <bool kFill>
+template <bool kFill, bool kExact>
 WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* items,
                                   WalkState at) const {
     auto write = [&](char16_t u) {
-        if constexpr (kFill) items[at.count].unit = u;
+        if constexpr (kFill && kExact) {
+            items[at.count] = UdtItem{u, 0, 0};
+        } else if constexpr (kFill) {
+            items[at.count].unit = u;
+        }
         ++at.count;
     };
     // The unit's items, counted before any is written.
@@ -154,14 +177,17 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
     std::size_t needed = 1;
     if (plan.step == Step::DigitPaired) needed += at.digit_pair_open;
     if (plan.step == Step::Name) needed = names_.ItemsOf(name);
-    if (needed > kMostItems - at.count) {
+    if (needed > limit_ - at.count) {
         at.full = true;
         return at;
     }
-    if constexpr (kFill) items[at.count].attribute = plan.step == Step::Marked ? NRV_UDT_ATTRIBUTE_MARKED : 0;
+    if constexpr (kFill && !kExact) {
+        items[at.count].attribute = plan.step == Step::Marked ? NRV_UDT_ATTRIBUTE_MARKED : 0;
+    }
     switch (plan.step) {
         case Step::Marked:
             write(unit);
+            if constexpr (kFill && kExact) items[at.count - 1].attribute = NRV_UDT_ATTRIBUTE_MARKED;
             return at;
         case Step::DigitPaired:
             write(unit);
@@ -175,7 +201,7 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
     at.after_break = true;
     if (name.spoken) {
-        if constexpr (kFill) names_.CopySpoken(name, items + at.count);
+        if constexpr (kFill) names_.CopySpoken<kExact>(name, items + at.count);
         at.count += name.items;
     } else if constexpr (kFill) {
         names_.Say(name, write);
@@ -187,11 +213,15 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
 // The walk.  kPairs is set in NumbersMode 2, the only mode in which the
 // DigitPairOpen changes what is written.
-template <bool kFill, bool kPairs, bool kExact>
+template <bool kFill, bool kPairs, bool kExact, bool kNul>
 std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* items) {
     // Never above kMostItems, so 32 bits hold the count and a Simple unit's
     // check compares it with a constant.
     std::uint32_t count = 0;
+    // Locals, so that the walk keeps them in registers: the items it
+    // writes could otherwise alias the limit and force a load per unit.
+    const std::uint32_t limit = limit_;
+    const PlanTable& plans = plans_;
     unsigned break_shift = 0;  // 4 * AfterBreak
     unsigned digit_pair_open = 0;
     // Where a Simple step that writes nothing puts its units.
@@ -202,40 +232,52 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
     // the outer one takes every other unit.
     const char16_t* p = text;
     for (;;) {
-        for (; p != end; ++p) {
+        for (;; ++p) {
+            if constexpr (!kNul) {
+                if (p == end) break;
+            }
             const char16_t unit = *p;
-            const UnitPlan* const plan = &plans_.InSlot(unit);
+            const UnitPlan* const plan = &plans.InSlot(unit);
             if (plan->simple_unit != unit) break;
             const unsigned effect = plan->effect >> break_shift;
             const unsigned n = effect & kItemsMask;
-            if (count + n > kMostItems) return count;
+            if (count + n > limit) {
+                stopped_ = true;
+                reached_ = p;
+                return count;
+            }
             if constexpr (kFill) {
                 // One item is the plan's unit; two are a blank and the unit.
                 UdtItem* const at = n != 0 ? items + count : nowhere;
                 if constexpr (kExact) {
-                    at[0].attribute = 0;
+                    at[0] = UdtItem{kBlank, 0, 0};
+                    (at + n)[-1] = UdtItem{plan->out, 0, 0};
                 } else {
                     items[count].attribute = 0;
+                    at[0].unit = kBlank;
+                    (at + n)[-1].unit = plan->out;
                 }
-                at[0].unit = kBlank;
-                (at + n)[-1].unit = plan->out;
             }
             count += n;
             break_shift = effect & kBreakBit;
             if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
         }
-        if (p == end) break;
+        if constexpr (kNul) {
+            if (*p == 0) break;
+        } else {
+            if (p == end) break;
+        }
         const char16_t unit = *p;
 
         // A spoken name is copied here; every other step out of line.  A
         // unit that gets a Simple plan there goes round again.
-        const UnitPlan& plan = plans_.InSlot(unit);
+        const UnitPlan& plan = plans.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name) {
             const NameStep& name = names_[plan.out];
-            if (name.spoken && name.items <= kMostItems - count) {
+            if (name.spoken && name.items <= limit - count) {
                 if constexpr (kFill) {
-                    items[count].attribute = 0;
-                    names_.CopySpoken(name, items + count);
+                    if constexpr (!kExact) items[count].attribute = 0;
+                    names_.CopySpoken<kExact>(name, items + count);
                 }
                 count += name.items;
                 break_shift = kBreakBit;
@@ -243,9 +285,12 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                 continue;
             }
         }
-        const WalkState after = other_step<kFill>(
+        const WalkState after = other_step<kFill, kExact>(
             unit, items, {count, break_shift != 0, digit_pair_open != 0, false, false});
-        if (after.full) break;
+        if (after.full) {
+            stopped_ = true;
+            break;
+        }
         if (!after.simple) {
             count = static_cast<std::uint32_t>(after.count);
             break_shift = after.after_break ? 4 : 0;
@@ -253,17 +298,32 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             ++p;
         }
     }
+    reached_ = p;
     return count;
 }
 
 }  // namespace
 
 std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
-                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact) {
-    if (text == end) return 0;
-    Conversion conversion(scratch, input);
-    const std::size_t count = conversion.Convert(text, end, items, exact);
-    if (input.track_last_found) conversion.LeaveLastFound(text, end);
+                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        std::size_t limit, bool* stopped) {
+    if (stopped != nullptr) *stopped = false;
+    const bool nul_ended = end == nullptr;
+    if (nul_ended && exact) {
+        for (end = text; *end != 0;) ++end;
+    }
+    if (text == end || (nul_ended && *text == 0)) return 0;
+    Conversion conversion(scratch, input, limit);
+    const std::size_t count = conversion.Convert(text, end, items, exact, end == nullptr);
+    if (input.track_last_found) {
+        // A walk that stopped early did not reach the 0 that ends the text.
+        const char16_t* last = end;
+        if (last == nullptr) {
+            for (last = conversion.reached(); *last != 0;) ++last;
+        }
+        conversion.LeaveLastFound(text, last);
+    }
+    if (stopped != nullptr) *stopped = conversion.stopped();
     return count;
 }
 
@@ -316,15 +376,14 @@ std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode) 
     library_state.conversion_mode = mode;
     if (text == nullptr || text[0] == 0) return 0;
 
-    const char16_t* end = text;
-    while (*end != 0) ++end;
     ConversionInput input;
     input.table = library_state.table_set != nullptr ? library_state.table_set->current : nullptr;
     input.settings = &library_state;
     input.mode = mode;
     input.track_last_found = true;
     export_plans.Prepare(input.table, library_state, mode);
-    return static_cast<std::int32_t>(ConvertText(export_plans.scratch, input, text, end, items, false));
+    return static_cast<std::int32_t>(
+        ConvertText(export_plans.scratch, input, text, nullptr, items, false));
 }
 
 }  // namespace nrv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 
 #include "convert/name_steps.h"
@@ -37,15 +38,21 @@ struct ConversionInput {
     bool track_last_found = false;
 };
 
-// Converts the units [text, end) into items, or only counts when items is
-// null, with the plans of scratch (made, or Reset, under the same input),
-// and returns the count.  Without exact the items are written as
-// CreateUDTString writes them: the attribute of only some items, and
-// perhaps of the item at the count, so the array must hold count + 1.  With
-// exact nothing at or past the count is written, and an item whose
-// attribute is not written keeps what it held.
+// The most items one conversion gives: its count is a 32-bit result.
+inline constexpr std::size_t kMostConvertedItems = INT32_MAX;
+
+// Converts the units [text, end) into items (with end null: the units up
+// to the first 0), or only counts when items is null, with the plans of scratch (made, or Reset, under the same input),
+// and returns the count.  The walk stops before the first unit whose items
+// would take the count past limit (never more than kMostConvertedItems),
+// and *stopped, when given, says whether it did.  Without exact the items
+// are written as CreateUDTString writes them: the attribute of only some
+// items, and perhaps of the item at the count, so the array must hold
+// count + 1.  With exact every item is written whole (unit, reserved 0,
+// attribute), and nothing at or past the count.
 std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
-                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact);
+                        const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
+                        std::size_t limit = kMostConvertedItems, bool* stopped = nullptr);
 
 // Converts text (up to its first 0 unit) into items, or only counts when
 // items is null; returns the count.  The array must hold count + 1 items.
