@@ -55,7 +55,6 @@ import re
 import threading
 import weakref
 from array import array
-from dataclasses import dataclass
 from pathlib import Path
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
@@ -63,7 +62,8 @@ from . import _loader
 
 __all__ = [
     "open", "Engine", "Reader", "Item", "Language", "UdtError", "EVERY_UNIT",
-    "ATTRIBUTE_MARKED", "STATUS_NAMES",
+    "ATTRIBUTE_MARKED", "STATUS_NAMES", "DEFAULT", "OK", "E_ARGUMENT", "E_NO_MEMORY",
+    "E_OPEN_FAILED", "E_MAPPING_FAILED", "E_INVALID_FILE", "E_TOO_SMALL", "E_TOO_LONG",
 ]
 __version__ = "1.0.0"
 
