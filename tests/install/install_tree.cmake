@@ -3,6 +3,8 @@
 #   -DSTEP=find_package configure, build and run the host with find_package
 #   -DSTEP=pkg_config   compile the host with pkg-config's flags and run it
 #   -DSTEP=tool         run the installed udt on its installed data
+#   -DSTEP=python       the installed Python package on the library beside it
+#                       and the installed data (with -DPYTHON -DPYTHON_DIR)
 # with -DBUILD_DIR -DPREFIX -DWORK -DHOST -DGENERATOR -DC_COMPILER -DC_FLAGS
 # -DLIBDIR -DLIBRARY_DIR -DLIBRARY_FILE -DIMPORT_LIBRARY -DTOOL_FILE, and for
 # the engine library -DENGINE_LIBRARY_FILE -DENGINE_IMPORT_LIBRARY -DENGINE_HOST
@@ -161,6 +163,21 @@ elseif(STEP STREQUAL "tool")
     message(FATAL_ERROR "the installed udt gave: ${output}")
   endif()
   message(STATUS "${output}")
+elseif(STEP STREQUAL "python")
+  # Nothing but the install: no variable names another library or data.
+  unset(ENV{NRV_UDT_LIBRARY})
+  unset(ENV{NRV_UDT_DATA})
+  set(ENV{PYTHONPATH} ${PREFIX}/${PYTHON_DIR})
+  set(ENV{PYTHONDONTWRITEBYTECODE} 1)
+  # One statement a line: a semicolon would split CMake's argument.
+  run(${PYTHON} -c "import nrv_udt\ne = nrv_udt.open()\nprint(e._lib._name)\nprint(e.data_folder)\nprint(e.reader(level=4).convert('Hello, world.'))")
+  set(package_output "${output}")
+  run(${PREFIX}/bin/${TOOL_FILE} convert --level 4 "Hello, world.")
+  set(expected "${PREFIX}/${PYTHON_DIR}/nrv_udt/libnrv_udt_engine.so\n${PREFIX}/share/nrv_udt/data\n${output}")
+  if(NOT package_output STREQUAL expected)
+    message(FATAL_ERROR "the installed package gave:\n${package_output}\nnot:\n${expected}")
+  endif()
+  message(STATUS "${package_output}")
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()

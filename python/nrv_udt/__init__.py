@@ -1,0 +1,522 @@
+"""nrv_udt: text prepared for speech output, from Python.
+
+The package loads the engine library (libnrv_udt_engine.so on Linux,
+nrv_udt_engine.dll on Windows, of the interpreter's width) through ctypes
+and hands strings in and out as ``str``::
+
+    import nrv_udt
+    with nrv_udt.open(lang=1033) as engine, engine.reader(level=4) as reader:
+        print(reader.convert("Hi, there!"))   # Hi comma  there exclamation mark
+
+An Engine is one loaded language: a data file ChrNNNNN.udt of a data folder.
+It never changes, so readers of one engine may convert on many threads at
+once.  A Reader holds the reading settings; use each reader from one thread
+at a time.
+
+Levels: each row of the engine's table says, for each of the twelve
+classes of the data file, whether a character is read as itself, as a
+blank, by name or by second name.  Level 0 reads every character as
+written, and each higher level names more.  With the bundled English data:
+    0  "a, (b) #1!"  reads as written
+    1  symbols such as # and the euro sign by name
+    2  also brackets and quotation marks
+    3  a step between 2 and 4 (with the bundled English data much as 2)
+    4  also the comma, the full stop, ! and ?
+    5  the custom row: twelve units, one per class 0..11, where "0" reads a
+       class as a blank, "1" as itself, "2" by name and "3" by second name;
+       without a row level 5 reads every character as a blank.
+
+Numbers: 0 digits as they stand, 1 one by one, 2 in pairs.
+
+Modes (the conversion mode): 0 lets the settings decide (so does any value
+other than 4 and 5); 4 names every character that has a name and marks the
+mark-set characters whose records are not flagged as named; 5 reads every
+character by its second name.
+
+Sets: ``plain`` holds the characters read as themselves where the level
+does not name them; any other is read by name.  The default, EVERY_UNIT
+(every UTF-16 unit 0x0001..0xFFFF), lets the level alone decide, as
+``udt convert`` does.  ``blank`` holds characters read as blanks where the
+level reads them as themselves; ``mark`` those that mode 4 passes through
+marked (attribute 2) rather than named.
+
+Each item of reader.items() has its UTF-16 unit, the unit as text and its
+attribute.  Its position, the index of the input unit it came from, is None:
+the engine does not give positions yet.
+
+Errors of the engine raise UdtError, with the engine's status and message.
+Where the package finds the library and the data: see nrv_udt.open.
+"""
+from __future__ import annotations
+
+import ctypes
+import os
+import re
+import threading
+import weakref
+from array import array
+from pathlib import Path
+from typing import Dict, List, NamedTuple, Optional, Tuple, Union
+
+from . import _loader
+
+__all__ = [
+    "open", "Engine", "Reader", "Item", "Language", "UdtError", "EVERY_UNIT",
+    "ATTRIBUTE_MARKED", "STATUS_NAMES", "DEFAULT", "OK", "E_ARGUMENT", "E_NO_MEMORY",
+    "E_OPEN_FAILED", "E_MAPPING_FAILED", "E_INVALID_FILE", "E_TOO_SMALL", "E_TOO_LONG",
+]
+__version__ = "1.0.0"
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+#: Every UTF-16 unit 0x0001..0xFFFF, lone surrogates included: as the plain
+#: set, the level alone decides what is read by name.
+EVERY_UNIT: str = "".join(map(chr, range(1, 0x10000)))
+
+#: The attribute of an item the host is to treat specially.
+ATTRIBUTE_MARKED = 2
+
+#: nrv_status values.
+OK, E_ARGUMENT, E_NO_MEMORY, E_OPEN_FAILED, E_MAPPING_FAILED, E_INVALID_FILE, E_TOO_SMALL, \
+    E_TOO_LONG = range(8)
+
+#: The engine's names of its statuses, for the errors raised before the
+#: library is loaded; once it is, its own nrv_status_name gives them.
+STATUS_NAMES: Tuple[str, ...] = (
+    "success", "an argument is not accepted", "out of memory", "the data file cannot be opened",
+    "the data file cannot be mapped", "the data file is not valid",
+    "the item array is too small", "too long",
+)
+
+
+class UdtError(Exception):
+    """A failure of the engine, or a use it does not allow.
+
+    status is the engine's nrv_status (an int), status_name its phrase, and
+    message says what failed, e.g. the data file and the check it failed.
+    """
+
+    def __init__(self, status: int, message: str, status_name: Optional[str] = None) -> None:
+        self.status = status
+        self.status_name = status_name if status_name is not None else _status_name(status)
+        self.message = message
+        super().__init__(f"{message} ({self.status_name}, status {status})")
+
+
+class Item(NamedTuple):
+    """One item of converted text."""
+    unit: int          #: the UTF-16 unit
+    text: str          #: the unit as a one-character str (a lone surrogate for half a pair)
+    attribute: int     #: 0, or ATTRIBUTE_MARKED for a unit to be treated specially
+    position: Optional[int] = None  #: the input unit's index; None until the engine gives positions
+
+    @property
+    def marked(self) -> bool:
+        return self.attribute == ATTRIBUTE_MARKED
+
+
+class Language(NamedTuple):
+    """A language of a data folder."""
+    number: int              #: the Windows language number, for open(lang=...)
+    locale: Optional[str]    #: from the folder's languages.tsv, None without one
+    name: Optional[str]      #: the English name from languages.tsv
+
+
+# --- the C interface ------------------------------------------------------
+
+class _CItem(ctypes.Structure):
+    _fields_ = [("unit", ctypes.c_uint16), ("reserved", ctypes.c_uint16),
+                ("attribute", ctypes.c_int32)]
+
+
+_u16p = ctypes.c_char_p  # UTF-16 text goes as the bytes of its units
+_status = ctypes.c_int
+_size = ctypes.c_size_t
+_void = ctypes.c_void_p
+_SIGNATURES = {
+    "nrv_status_name": (ctypes.c_char_p, [_status]),
+    "nrv_engine_open": (_status, [ctypes.c_char_p, ctypes.c_int32, ctypes.POINTER(_void),
+                                  ctypes.c_char_p, _size]),
+    "nrv_engine_close": (None, [_void]),
+    "nrv_reader_create": (_status, [_void, ctypes.POINTER(_void)]),
+    "nrv_reader_destroy": (None, [_void]),
+    "nrv_reader_set_level": (_status, [_void, ctypes.c_int32]),
+    "nrv_reader_set_numbers": (_status, [_void, ctypes.c_int32]),
+    "nrv_reader_set_custom_row": (_status, [_void, _u16p, _size]),
+    "nrv_reader_set_sets": (_status, [_void, _u16p, _size, _u16p, _size, _u16p, _size]),
+    "nrv_reader_set_mode": (_status, [_void, ctypes.c_int32]),
+    "nrv_reader_set_prompt": (_status, [_void, _u16p, _size]),
+    "nrv_reader_set_replacement": (_status, [_void, _u16p, _size, _u16p, _size]),
+    "nrv_reader_read_ini": (_status, [_void, ctypes.c_char_p, ctypes.c_int32]),
+    "nrv_convert": (_status, [_void, _u16p, _size, ctypes.c_uint32, ctypes.POINTER(_CItem),
+                              _size, ctypes.POINTER(_size)]),
+}
+
+_libraries: Dict[Path, Tuple[ctypes.CDLL, Path]] = {}
+_libraries_lock = threading.Lock()
+_default_library: Optional[Tuple[ctypes.CDLL, Path]] = None
+
+
+def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
+    for name, (restype, argtypes) in _SIGNATURES.items():
+        function = getattr(library, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return library
+
+
+def _library(explicit: Optional[PathLike]) -> Tuple[ctypes.CDLL, Path]:
+    """The loaded library and its ini folder, loaded once per file."""
+    global _default_library
+    with _libraries_lock:
+        if explicit is None and _default_library is not None:
+            return _default_library
+        try:
+            found = _loader.find_library(explicit)
+        except LookupError as error:
+            raise UdtError(E_OPEN_FAILED, str(error)) from None
+        key = found.path.resolve()
+        if key not in _libraries:
+            try:
+                library = _declare(_loader.load(found))
+            except (OSError, AttributeError) as error:
+                raise UdtError(E_OPEN_FAILED, f"{found.path}: cannot be loaded: {error}") from None
+            _libraries[key] = (library, found.ini_folder)
+        if explicit is None:
+            _default_library = _libraries[key]
+        return _libraries[key]
+
+
+def _status_name(status: int) -> str:
+    for library, _ in list(_libraries.values())[:1]:
+        return library.nrv_status_name(status).decode("ascii", "replace")
+    return STATUS_NAMES[status] if 0 <= status < len(STATUS_NAMES) else "unknown status"
+
+
+def _units(text: str, what: str) -> bytes:
+    """The UTF-16 units of a str; lone surrogates pass as the units they are."""
+    if not isinstance(text, str):
+        raise TypeError(f"{what} must be a str, not {type(text).__name__}")
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def _optional_units(text: Optional[str], what: str) -> Tuple[Optional[bytes], int]:
+    if text is None:
+        return None, 0
+    units = _units(text, what)
+    return units, len(units) // 2
+
+
+def _path_bytes(path: PathLike) -> bytes:
+    return os.fsdecode(os.fspath(path)).encode("utf-8", "surrogateescape")
+
+
+# --- engine and reader ----------------------------------------------------
+
+class _Default:
+    def __repr__(self) -> str:
+        return "DEFAULT"
+
+
+#: The default ini_folder of Engine.reader: the folder of the library's own
+#: prompt and replacement files.
+DEFAULT = _Default()
+
+
+class Engine:
+    """One loaded language.  Open it with nrv_udt.open; close it with close()
+    or a with block.  Closing it closes its readers first."""
+
+    def __init__(self, lang: int = 1033, data: Optional[PathLike] = None,
+                 library: Optional[PathLike] = None) -> None:
+        self._handle: Optional[int] = None
+        self._readers: "weakref.WeakSet[Reader]" = weakref.WeakSet()
+        if not isinstance(lang, int):
+            raise TypeError(f"lang must be an int, not {type(lang).__name__}")
+        self._lib, self.ini_folder = _library(library)
+        try:
+            folder = _loader.find_data(data)
+        except LookupError as error:
+            raise UdtError(E_OPEN_FAILED, str(error)) from None
+        self.data_folder: Path = folder
+        self.language: int = lang
+        handle = ctypes.c_void_p()
+        message = ctypes.create_string_buffer(1024)
+        status = self._lib.nrv_engine_open(_path_bytes(folder), _int32(lang, "lang"),
+                                           ctypes.byref(handle), message, len(message))
+        if status != OK:
+            raise UdtError(status, message.value.decode("utf-8", "replace"),
+                           self._lib.nrv_status_name(status).decode("ascii", "replace"))
+        self._handle = handle.value
+
+    def reader(self, level: int = 2, numbers: int = 0, plain: Optional[str] = EVERY_UNIT,
+               blank: Optional[str] = None, mark: Optional[str] = None,
+               custom: Optional[str] = None, mode: int = 0, prompt: Optional[str] = None,
+               replacement: Optional[Tuple[str, str]] = None,
+               ini_folder: Union[PathLike, None, _Default] = DEFAULT) -> "Reader":
+        """A reader of this engine with these settings (see help(nrv_udt)).
+
+        level 0..5, numbers 0..2, mode: as described in the package's help.
+        plain, blank, mark: the character sets, a str each or None for none.
+        custom: the row of level 5, twelve units.
+        ini_folder: the folder whose udtNNNNN.ini (the capital prompt) and
+        udt_replace.ini (the replacement pair) are read first; by default
+        the library's own folder, where the installed library keeps them;
+        None reads none (the prompt "Caps ", no pair).
+        prompt and replacement=(replace, substitute) then override those.
+        """
+        return Reader(self, level=level, numbers=numbers, plain=plain, blank=blank, mark=mark,
+                      custom=custom, mode=mode, prompt=prompt, replacement=replacement,
+                      ini_folder=self.ini_folder if ini_folder is DEFAULT else ini_folder)
+
+    @staticmethod
+    def languages(data: Optional[PathLike] = None) -> List[Language]:
+        """The languages whose data files (ChrNNNNN.udt) the folder holds, by
+        number, with the locale and name its languages.tsv gives for each."""
+        try:
+            folder = _loader.find_data(data)
+        except LookupError as error:
+            raise UdtError(E_OPEN_FAILED, str(error)) from None
+        if not folder.is_dir():
+            raise UdtError(E_OPEN_FAILED, f"{folder}: no such folder")
+        names: Dict[int, Tuple[str, str]] = {}
+        table = folder / "languages.tsv"
+        if table.is_file():
+            for line in table.read_text(encoding="utf-8").splitlines():
+                fields = line.split("\t")
+                if len(fields) >= 4 and fields[0].isdigit():
+                    names.setdefault(int(fields[0]), (fields[1], fields[3]))
+        numbers = sorted(int(m.group(1)) for m in
+                         (re.fullmatch(r"Chr(\d{5})\.udt", p.name) for p in folder.iterdir())
+                         if m and (folder / m.group(0)).is_file())
+        return [Language(n, *names.get(n, (None, None))) for n in numbers]
+
+    @property
+    def closed(self) -> bool:
+        return self._handle is None
+
+    def _live(self) -> int:
+        if self._handle is None:
+            raise UdtError(E_ARGUMENT, "the engine is closed")
+        return self._handle
+
+    def close(self) -> None:
+        """Closes the engine and every reader of it; a second close does nothing."""
+        if self._handle is None:
+            return
+        for reader in list(self._readers):
+            reader.close()
+        self._lib.nrv_engine_close(self._handle)
+        self._handle = None
+
+    def __enter__(self) -> "Engine":
+        self._live()
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        if getattr(self, "_handle", None) is not None:
+            self.close()
+
+    def __repr__(self) -> str:
+        state = "closed" if self.closed else f"{self.data_folder}"
+        return f"<nrv_udt.Engine language {self.language}, {state}>"
+
+
+def _int32(value: int, what: str) -> int:
+    if not isinstance(value, int) or isinstance(value, bool):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    if not -2**31 <= value < 2**31:
+        raise UdtError(E_ARGUMENT, f"{what} {value} is outside the 32-bit range")
+    return value
+
+
+class Reader:
+    """The reading settings and the conversions made with them.
+
+    Create it with Engine.reader.  Use it from one thread at a time; a
+    closed reader raises UdtError.
+    """
+
+    def __init__(self, engine: Engine, *, level: int, numbers: int, plain: Optional[str],
+                 blank: Optional[str], mark: Optional[str], custom: Optional[str], mode: int,
+                 prompt: Optional[str], replacement: Optional[Tuple[str, str]],
+                 ini_folder: Optional[PathLike]) -> None:
+        self._handle: Optional[int] = None
+        self._engine = engine
+        self._lib = engine._lib
+        handle = ctypes.c_void_p()
+        self._check(self._lib.nrv_reader_create(engine._live(), ctypes.byref(handle)),
+                    "cannot create a reader")
+        self._handle = handle.value
+        engine._readers.add(self)
+        self._items = (_CItem * 256)()
+        try:
+            if ini_folder is not None:
+                self._check(self._lib.nrv_reader_read_ini(self._handle, _path_bytes(ini_folder),
+                                                          engine.language),
+                            f"cannot read the ini files of {ini_folder}")
+            self.set_sets(mark=mark, blank=blank, plain=plain)
+            self.level = level
+            self.numbers = numbers
+            self.mode = mode
+            if custom is not None:
+                self.set_custom_row(custom)
+            if prompt is not None:
+                self.set_prompt(prompt)
+            if replacement is not None:
+                self.set_replacement(*replacement)
+        except BaseException:
+            self.close()
+            raise
+
+    def _check(self, status: int, what: str) -> None:
+        if status != OK:
+            raise UdtError(status, what, self._lib.nrv_status_name(status).decode("ascii"))
+
+    def _live(self) -> int:
+        if self._handle is None:
+            raise UdtError(E_ARGUMENT, "the reader is closed")
+        self._engine._live()
+        return self._handle
+
+    @property
+    def level(self) -> int:
+        """The punctuation level, 0..5."""
+        return self._level
+
+    @level.setter
+    def level(self, level: int) -> None:
+        self._check(self._lib.nrv_reader_set_level(self._live(), _int32(level, "level")),
+                    f"level {level} is not one of 0..5")
+        self._level = level
+
+    @property
+    def numbers(self) -> int:
+        """Digits as they stand (0), one by one (1) or in pairs (2)."""
+        return self._numbers
+
+    @numbers.setter
+    def numbers(self, mode: int) -> None:
+        self._check(self._lib.nrv_reader_set_numbers(self._live(), _int32(mode, "numbers")),
+                    f"numbers {mode} is not one of 0..2")
+        self._numbers = mode
+
+    @property
+    def mode(self) -> int:
+        """The conversion mode: 4 names everything, 5 reads second names, other values 0."""
+        return self._mode
+
+    @mode.setter
+    def mode(self, mode: int) -> None:
+        self._check(self._lib.nrv_reader_set_mode(self._live(), _int32(mode, "mode")),
+                    f"mode {mode} is not accepted")
+        self._mode = mode
+
+    def set_custom_row(self, row: str) -> None:
+        """The row of level 5: twelve UTF-16 units, one per class 0..11, none of them NUL."""
+        units, length = _optional_units(row, "the custom row")
+        self._check(self._lib.nrv_reader_set_custom_row(self._live(), units, length),
+                    f"the custom row must be 12 units without NUL, not {length}: {row!r}")
+
+    def set_sets(self, mark: Optional[str] = None, blank: Optional[str] = None,
+                 plain: Optional[str] = EVERY_UNIT) -> None:
+        """The three character sets; None (or "") is no set.  See help(nrv_udt)."""
+        m, m_length = _optional_units(mark, "mark")
+        b, b_length = _optional_units(blank, "blank")
+        p, p_length = _optional_units(plain, "plain")
+        self._check(self._lib.nrv_reader_set_sets(self._live(), m, m_length, b, b_length,
+                                                  p, p_length), "the sets are not accepted")
+
+    def set_prompt(self, prompt: str) -> None:
+        """The prompt spoken before a named capital ("Caps " by default); no NUL in it."""
+        units, length = _optional_units(prompt, "the prompt")
+        self._check(self._lib.nrv_reader_set_prompt(self._live(), units, length),
+                    f"the prompt {prompt!r} holds a NUL")
+
+    def set_replacement(self, replace: str, substitute: str) -> None:
+        """The n-th unit of substitute stands for the n-th unit of replace; both "" is none."""
+        r, r_length = _optional_units(replace, "replace")
+        s, s_length = _optional_units(substitute, "substitute")
+        self._check(self._lib.nrv_reader_set_replacement(self._live(), r, r_length, s, s_length),
+                    "the replacement pair holds a NUL")
+
+    def _convert(self, text: str, stop_at_nul: bool) -> Tuple[ctypes.Array, int]:
+        units = _units(text, "text")
+        handle = self._live()
+        length = len(units) // 2
+        flags = 1 if stop_at_nul else 0
+        count = _size()
+        while True:
+            items = self._items
+            status = self._lib.nrv_convert(handle, units, length, flags, items, len(items),
+                                           ctypes.byref(count))
+            if status != E_TOO_SMALL:
+                break
+            # Nothing was written; the count says how many are needed.
+            self._items = (_CItem * max(count.value, 2 * len(items)))()
+        self._check(status, "the conversion failed")
+        return self._items, count.value
+
+    def _unit_array(self, text: str, stop_at_nul: bool) -> "array[int]":
+        items, count = self._convert(text, stop_at_nul)
+        raw = array("H")
+        raw.frombytes(ctypes.string_at(ctypes.addressof(items), 8 * count))
+        return raw[0::4]  # unit, reserved, and the attribute's two halves
+
+    def convert(self, text: str, stop_at_nul: bool = False) -> str:
+        """The converted text.  A NUL is a unit like any other unless
+        stop_at_nul, which ends the text there as CreateUDTString does.
+        Half a surrogate pair in the output stays a lone surrogate."""
+        return self._unit_array(text, stop_at_nul).tobytes().decode("utf-16-le", "surrogatepass")
+
+    def items(self, text: str, stop_at_nul: bool = False) -> List[Item]:
+        """The converted text as items: unit, its text, attribute and
+        position (None: the engine gives no positions yet)."""
+        items, count = self._convert(text, stop_at_nul)
+        return [Item(item.unit, chr(item.unit), item.attribute) for item in items[:count]]
+
+    @property
+    def closed(self) -> bool:
+        return self._handle is None
+
+    def close(self) -> None:
+        """Destroys the reader; a second close does nothing."""
+        if self._handle is None:
+            return
+        self._lib.nrv_reader_destroy(self._handle)
+        self._handle = None
+        self._engine._readers.discard(self)
+
+    def __enter__(self) -> "Reader":
+        self._live()
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        if getattr(self, "_handle", None) is not None:
+            self.close()
+
+    def __repr__(self) -> str:
+        state = "closed" if self.closed else f"level {self._level}"
+        return f"<nrv_udt.Reader {state}>"
+
+
+def open(lang: int = 1033, data: Optional[PathLike] = None,
+         library: Optional[PathLike] = None) -> Engine:
+    """Opens the engine over data/ChrNNNNN.udt for the language number lang
+    (a Windows language number; Chr00044.udt outside 0..99999).
+
+    The library and the data folder are each looked for in this order:
+      1. the argument (library: the file or its folder; data: the folder);
+      2. the environment variable NRV_UDT_LIBRARY or NRV_UDT_DATA;
+      3. the package's own folder (the library beside __init__.py, the
+         data in its data/ folder), for a package installed with them;
+      4. the install prefix CMake recorded when it installed the package.
+    When none holds it, UdtError says where it looked.
+    """
+    return Engine(lang, data, library)
