@@ -19,7 +19,9 @@ namespace {
 
 }  // namespace
 
-std::u16string Utf16Of(std::string_view utf8) { return udt_tool::Utf8ToUtf16Lenient(utf8); }
+std::u16string Utf16Of(std::string_view utf8) {
+    return udt_tool::Utf8ToUtf16Lenient(utf8);
+}
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "bench_data.h"
 #include "nrv_udt.h"
 #include "nrv_udt_engine.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "udt/byte_access.h"
 
@@ -54,7 +54,9 @@ struct Workspace {
 
 Workspace workspace;
 
-const UdtChar* udt(const std::u16string& s) { return s.c_str(); }
+const UdtChar* udt(const std::u16string& s) {
+    return s.c_str();
+}
 
 // The least work any conversion must do: read each unit up to the NUL and
 // write its item with the unit and an attribute.  Kept out of line so that
@@ -128,7 +130,8 @@ void Convert(benchmark::State& state, const Corpus* corpus, const std::u16string
     Close();
     if (again != count) state.SkipWithError("count and conversion differ");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
-    state.counters["items_per_unit"] = static_cast<double>(count) / static_cast<double>(text->size());
+    state.counters["items_per_unit"] =
+        static_cast<double>(count) / static_cast<double>(text->size());
     state.counters["allocs_per_unit"] =
         static_cast<double>(allocations) / static_cast<double>(text->size());
 }
@@ -319,8 +322,8 @@ void MapAndSum(benchmark::State& state, std::int32_t language) {
 
 void prepare() {
     workspace.data = NRV_BENCH_DATA;
-    workspace.scratch = fs::temp_directory_path() /
-                        ("udt_bench-" + std::to_string(static_cast<long>(::getpid())));
+    workspace.scratch =
+        fs::temp_directory_path() / ("udt_bench-" + std::to_string(static_cast<long>(::getpid())));
     fs::create_directories(workspace.scratch);
     // The library makes and reads its INI files beside its own file, which
     // for a program linked with the library is the program: they go to the
@@ -341,9 +344,10 @@ void prepare() {
 
 void register_all() {
     using benchmark::RegisterBenchmark;
-    host_texts = {{&workspace.corpus[0], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "english.txt"))},
-                  {&workspace.corpus[1], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "code.txt"))},
-                  {&workspace.corpus[0], {}}};
+    host_texts = {
+        {&workspace.corpus[0], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "english.txt"))},
+        {&workspace.corpus[1], Utf16Of(ReadBytes(fs::path(NRV_BENCH_CORPUS) / "code.txt"))},
+        {&workspace.corpus[0], {}}};
     host_texts[2].text = host_texts[0].text.substr(0, 100);
     const char* host_names[] = {"english", "code", "utterance"};
     for (std::size_t i = 0; i < host_texts.size(); ++i) {
@@ -387,8 +391,10 @@ void register_all() {
 
     for (std::int32_t language : {kKorean, kGenerated}) {
         const std::string n = std::to_string(language);
-        RegisterBenchmark(("init/" + n).c_str(), InitClose, language)->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("mapsum/" + n).c_str(), MapAndSum, language)->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("init/" + n).c_str(), InitClose, language)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("mapsum/" + n).c_str(), MapAndSum, language)
+            ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("first/" + n).c_str(), InitFirstClose, language)
             ->Unit(benchmark::kMicrosecond);
     }

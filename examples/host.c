@@ -53,7 +53,8 @@ static void print_items(const UdtItem* items, int32_t count) {
 }
 
 int main(int argc, char** argv) {
-    static const UdtChar text[] = u"Hello, world! It is 12:30 \u2013 caf\u00e9 \u4e16\u754c \U0001F600";
+    static const UdtChar text[] =
+        u"Hello, world! It is 12:30 \u2013 caf\u00e9 \u4e16\u754c \U0001F600";
     static const int32_t levels[] = {0, 4};
     UdtChar folder[1024];
     UdtChar* plain;
@@ -87,10 +88,10 @@ int main(int argc, char** argv) {
         int32_t count;
         UdtItem* items;
         SetPunctuation(levels[i]);
-        count = CreateUDTString(text, NULL, 0);          /* count first */
+        count = CreateUDTString(text, NULL, 0);           /* count first */
         items = calloc((size_t)count + 1, sizeof *items); /* count + 1 items, cleared */
         if (items == NULL) break;
-        if (CreateUDTString(text, items, 0) == count) {  /* then convert */
+        if (CreateUDTString(text, items, 0) == count) { /* then convert */
             printf("level %d: ", (int)levels[i]);
             print_items(items, count);
         }

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
 #include "nrv_udt.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 
 namespace {
@@ -117,8 +117,8 @@ void start(nrv::fuzz::InputReader& in, Model& model) {
     if (failed) {
         FUZZ_CHECK(result == NRV_UDT_INIT_STARTED || result == NRV_UDT_INIT_FAILED);
     } else {
-        FUZZ_CHECK(result == (good_folder && usable(language) ? NRV_UDT_INIT_STARTED
-                                                                 : NRV_UDT_INIT_FAILED));
+        FUZZ_CHECK(result ==
+                   (good_folder && usable(language) ? NRV_UDT_INIT_STARTED : NRV_UDT_INIT_FAILED));
     }
     if (result == NRV_UDT_INIT_STARTED) model.references = 1;
 }

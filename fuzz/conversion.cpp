@@ -5,13 +5,13 @@
 // same whatever ran before it.  The setting functions must accept exactly
 // the values in range, the sets must hold what was given (or, where memory
 // ran out, nothing), and the conversion is checked by convert_and_check.
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "convert/reading_settings.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
 #include "udt/udt_format.h"
@@ -30,7 +30,8 @@ constexpr std::int32_t kModes[] = {0, 4, 5, 1, -1};
 
 void make_valid_frame(std::uint8_t* bytes, std::size_t size) {
     namespace format = nrv::udt_format;
-    if (size < format::kTrailerLength || size - format::kTrailerLength > format::kLargestFile) return;
+    if (size < format::kTrailerLength || size - format::kTrailerLength > format::kLargestFile)
+        return;
     const auto content = static_cast<std::uint32_t>(size - format::kTrailerLength);
     for (int i = 0; i < 4; ++i) {
         bytes[format::kContentLengthOffset + i] = static_cast<std::uint8_t>(content >> (8 * i));

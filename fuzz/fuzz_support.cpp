@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "convert/text_builder.h"
+#include "platform/allocator.h"
 #include "support/core_state.h"
 #include "udt/table_set.h"
 

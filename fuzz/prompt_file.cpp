@@ -5,9 +5,9 @@
 // force, and nothing but that prompt is allocated.  A prompt of plain
 // printable units, without quote or backslash, survives the round trip.
 #include "config/prompt_file.h"
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 
 namespace {
 

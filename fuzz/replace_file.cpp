@@ -2,9 +2,9 @@
 // read for both keys and decoded as Init does it.  Each value read is at most
 // 511 units, and nothing but the two values may stay allocated.
 #include "config/replace_file.h"
-#include "platform/allocator.h"
 #include "config/escapes.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 
 namespace {
 

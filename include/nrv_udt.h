@@ -114,8 +114,7 @@ NRV_UDT_API void NRV_UDT_CALL Close(void);
  *
  * Before Init, and after the Close that stopped the library, no data file is
  * loaded: every unit is dropped and the call returns 0. */
-NRV_UDT_API int32_t NRV_UDT_CALL CreateUDTString(const UdtChar* text, UdtItem* items,
-                                                 int32_t mode);
+NRV_UDT_API int32_t NRV_UDT_CALL CreateUDTString(const UdtChar* text, UdtItem* items, int32_t mode);
 
 /* The numbers mode in force (0..2); 0 before any SetNumbers. */
 NRV_UDT_API int32_t NRV_UDT_CALL GetNumbers(void);

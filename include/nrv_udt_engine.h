@@ -149,8 +149,9 @@ NRV_API nrv_status NRV_CALL nrv_reader_read_ini(nrv_reader* reader, const char* 
                                                 int32_t language);
 
 /* Flags of nrv_convert. */
-#define NRV_CONVERT_STOP_AT_NUL 0x1u /* the text ends at its first 0 unit, as for CreateUDTString \
-                                      */
+#define NRV_CONVERT_STOP_AT_NUL                                       \
+    0x1u /* the text ends at its first 0 unit, as for CreateUDTString \
+          */
 
 /* Converts length units of text.  An embedded 0 is a unit like any other
  * unless flags has NRV_CONVERT_STOP_AT_NUL.  With items NULL and capacity

@@ -11,8 +11,8 @@
 #include "convert/reader.h"
 #include "nrv_udt.h"
 #include "platform/allocator.h"
-#include "platform/utf8.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "udt/engine.h"
 
 static_assert(sizeof(nrv_char16) == sizeof(char16_t), "text units are 16 bits");

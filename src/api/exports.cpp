@@ -2,27 +2,33 @@
 // host's 16-bit text units are the library's char16_t.
 #include "nrv_udt.h"
 
-#include "api/start_stop.h"
 #include "api/library_state.h"
+#include "api/start_stop.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
 
 static_assert(sizeof(UdtChar) == sizeof(char16_t), "text units are 16 bits");
 
 namespace {
-const char16_t* units(const UdtChar* s) { return reinterpret_cast<const char16_t*>(s); }
+const char16_t* units(const UdtChar* s) {
+    return reinterpret_cast<const char16_t*>(s);
+}
 }  // namespace
 
 extern "C" {
 
-NRV_UDT_API void NRV_UDT_CALL Close(void) { nrv::StopLibrary(); }
+NRV_UDT_API void NRV_UDT_CALL Close(void) {
+    nrv::StopLibrary();
+}
 
 NRV_UDT_API int32_t NRV_UDT_CALL CreateUDTString(const UdtChar* text, UdtItem* items,
                                                  int32_t mode) {
     return nrv::BuildText(units(text), items, mode);
 }
 
-NRV_UDT_API int32_t NRV_UDT_CALL GetNumbers(void) { return nrv::library_state.numbers_mode; }
+NRV_UDT_API int32_t NRV_UDT_CALL GetNumbers(void) {
+    return nrv::library_state.numbers_mode;
+}
 
 NRV_UDT_API int32_t NRV_UDT_CALL GetPunctuation(void) {
     return nrv::library_state.punctuation_level;
@@ -42,7 +48,9 @@ NRV_UDT_API int32_t NRV_UDT_CALL SetCustomPunctuation(const UdtChar* row) {
     return nrv::SetCustomRow(units(row));
 }
 
-NRV_UDT_API int32_t NRV_UDT_CALL SetNumbers(int32_t mode) { return nrv::SetNumbersMode(mode); }
+NRV_UDT_API int32_t NRV_UDT_CALL SetNumbers(int32_t mode) {
+    return nrv::SetNumbersMode(mode);
+}
 
 NRV_UDT_API int32_t NRV_UDT_CALL SetPunctuation(int32_t level) {
     return nrv::SetPunctuationLevel(level);

@@ -26,7 +26,8 @@ char16_t* find_module_folder() {
     for (;;) {
         char16_t* path = new_string(capacity);
         if (path == nullptr) return nullptr;
-        std::uint32_t length = platform::ModuleFileName(library_state.module_instance, path, capacity);
+        std::uint32_t length =
+            platform::ModuleFileName(library_state.module_instance, path, capacity);
         if (length == 0) {
             release(path);
             return nullptr;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kEscapeDigits = 4;
 
-bool is_white(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+bool is_white(char16_t c) {
+    return c == u' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 int hex_value(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';

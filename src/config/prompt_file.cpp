@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/allocator.h"
 #include "api/format_string.h"
 #include "api/library_state.h"
 #include "config/escapes.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 
 namespace nrv {

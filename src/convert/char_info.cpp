@@ -1,7 +1,7 @@
 // ResolveChar: a unit of text to its record (its own, or its pseudo-code's),
 // its classification and, for a naming action, its name.
-#include "api/library_state.h"
 #include "convert/char_info.h"
+#include "api/library_state.h"
 #include "convert/reading_settings.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
@@ -14,8 +14,8 @@ using udt_format::pseudo_code_of;
 
 // Returns 0 when the unit was resolved in table, 1 when it was not (the
 // CharInfo is then left for the caller's failure result).
-int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& settings,
-                   char16_t unit, bool track) {
+int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& settings, char16_t unit,
+                   bool track) {
     if (table.status != TableReady) return 1;
 
     auto find = [&](std::uint32_t code) {
@@ -34,8 +34,8 @@ int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& setti
 
     if (info.action == ActionName || info.action == ActionAltName) {
         info.name_table = &table;
-        info.name_offset = info.action == ActionName ? record_first_name(*record)
-                                                     : record_second_name(*record);
+        info.name_offset =
+            info.action == ActionName ? record_first_name(*record) : record_second_name(*record);
         NameShape shape;
         if (MeasureName(table, info.name_offset, &shape)) {
             info.name_units = shape.units;

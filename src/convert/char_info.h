@@ -29,9 +29,9 @@ inline constexpr std::int32_t kDigitClass = 3;
 // file into a string: the CharInfo says where it lies, and the builder reads
 // its units from there.
 struct CharInfo {
-    std::uint32_t code = 0;      // the unit itself, never a pseudo-code
-    std::uint8_t flags = 0;      // the record's flags byte
-    std::int32_t char_class = 0; // the record's class byte (1 when unresolved)
+    std::uint32_t code = 0;       // the unit itself, never a pseudo-code
+    std::uint8_t flags = 0;       // the record's flags byte
+    std::int32_t char_class = 0;  // the record's class byte (1 when unresolved)
     std::int32_t action = ActionDrop;
 
     // Set for ActionName and ActionAltName only: the table and entry of the

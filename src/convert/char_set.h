@@ -7,7 +7,7 @@
 namespace nrv {
 
 class CharSet {
-public:
+  public:
     bool contains(std::uint32_t unit) const {
         return unit <= 0xFFFF && ((bits_[unit >> 6] >> (unit & 63)) & 1) != 0;
     }
@@ -19,7 +19,7 @@ public:
         for (; s != nullptr && *s != 0; ++s) bits_[*s >> 6] |= std::uint64_t{1} << (*s & 63);
     }
 
-private:
+  private:
     std::uint64_t bits_[65536 / 64] = {};
 };
 

@@ -6,7 +6,9 @@ namespace nrv {
 
 static_assert(kLongestName <= UINT32_MAX, "a name's length fits its step");
 
-NameSteps::NameSteps(const UdtTable* table, const char16_t* prompt) { Reset(table, prompt); }
+NameSteps::NameSteps(const UdtTable* table, const char16_t* prompt) {
+    Reset(table, prompt);
+}
 
 void NameSteps::Reset(const UdtTable* table, const char16_t* prompt) {
     table_ = table;

@@ -28,7 +28,7 @@ struct NameStep {
 };
 
 class NameSteps {
-public:
+  public:
     // One more step than the table holds serves a name that finds the table
     // full, for one occurrence at a time.
     static constexpr std::size_t kSteps = 128;
@@ -89,7 +89,7 @@ public:
         return copied == name.units;
     }
 
-private:
+  private:
     static constexpr char16_t kBlank = u' ';
 
     void speak(NameStep& name);

@@ -1,9 +1,9 @@
 // The reading settings (punctuation level and its custom row, numbers mode,
 // character sets), the ActionMatrix built from them, and ClassifyChar.
-#include "platform/allocator.h"
+#include "convert/reading_settings.h"
 #include "api/library_state.h"
 #include "convert/char_info.h"
-#include "convert/reading_settings.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {
@@ -16,10 +16,14 @@ constexpr const char16_t* kFixedRows[kLevelCount] = {
 
 std::int32_t action_of_digit(char16_t digit) {
     switch (digit) {
-        case u'0': return ActionBlank;
-        case u'1': return ActionChar;
-        case u'2': return ActionName;
-        default: return ActionAltName;  // '3' and every other unit
+        case u'0':
+            return ActionBlank;
+        case u'1':
+            return ActionChar;
+        case u'2':
+            return ActionName;
+        default:
+            return ActionAltName;  // '3' and every other unit
     }
 }
 

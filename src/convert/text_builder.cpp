@@ -53,7 +53,7 @@ struct WalkState {
 };
 
 class Conversion {
-public:
+  public:
     Conversion(ConversionScratch& scratch, const ConversionInput& input, std::size_t limit)
         : limit_(static_cast<std::uint32_t>(limit < kMostItems ? limit : kMostItems)),
           settings_(*input.settings),
@@ -107,10 +107,9 @@ public:
         }
     }
 
-private:
+  private:
     template <bool kFill, bool kExact>
-    WalkState write_other(const UnitPlan& plan, char16_t unit, UdtItem* items,
-                          WalkState at) const;
+    WalkState write_other(const UnitPlan& plan, char16_t unit, UdtItem* items, WalkState at) const;
 
     // A unit that the walk found no Simple plan for: planned if it has no
     // plan yet, and written here unless its plan is Simple.  Kept out of
@@ -130,9 +129,9 @@ private:
     }
 
     char16_t resolved_unit(char16_t unit) const {
-        const char16_t s = replacing_ ? substitute_of(unit, settings_.replace_chars,
-                                                      settings_.substitute_chars)
-                                      : 0;
+        const char16_t s =
+            replacing_ ? substitute_of(unit, settings_.replace_chars, settings_.substitute_chars)
+                       : 0;
         return s != 0 ? s : unit;
     }
 

@@ -1,8 +1,8 @@
 // The text builder behind CreateUDTString and nrv_convert.
 #pragma once
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 #include "convert/name_steps.h"
@@ -42,8 +42,8 @@ struct ConversionInput {
 inline constexpr std::size_t kMostConvertedItems = INT32_MAX;
 
 // Converts the units [text, end) into items (with end null: the units up
-// to the first 0), or only counts when items is null, with the plans of scratch (made, or Reset, under the same input),
-// and returns the count.  The walk stops before the first unit whose items
+// to the first 0), or only counts when items is null, with the plans of scratch (made, or Reset,
+// under the same input), and returns the count.  The walk stops before the first unit whose items
 // would take the count past limit (never more than kMostConvertedItems),
 // and *stopped, when given, says whether it did.  Without exact the items
 // are written as CreateUDTString writes them: the attribute of only some

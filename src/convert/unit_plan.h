@@ -55,7 +55,7 @@ void PlanUnit(UnitPlan& plan, char16_t unit, char16_t resolved, const CharInfo& 
 // bits, where a text that mixes scripts finds it again at the cost of a swap
 // rather than a new plan.
 class PlanTable {
-public:
+  public:
     static constexpr std::size_t kSlots = 1024;
     static constexpr std::size_t kSpareSlots = 512;
 
@@ -109,7 +109,7 @@ public:
     // a plan served only once.
     void Forget(char16_t unit) { plans_[slot_of(unit)].unit = no_unit_of(slot_of(unit)); }
 
-private:
+  private:
     UnitPlan plans_[kSlots];
     UnitPlan spares_[kSpareSlots];
 };

@@ -11,7 +11,9 @@ const char16_t* module_file_override = nullptr;
 
 }  // namespace
 
-void OverrideModuleFileName(const char16_t* path) { module_file_override = path; }
+void OverrideModuleFileName(const char16_t* path) {
+    module_file_override = path;
+}
 
 std::uint32_t ModuleFileName(void* instance, char16_t* buffer, std::uint32_t capacity) {
     if (module_file_override == nullptr) return NativeModuleFileName(instance, buffer, capacity);

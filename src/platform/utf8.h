@@ -40,8 +40,10 @@ namespace detail {
 // nothing); the lenient reading takes every lead of the right shape.
 inline constexpr std::size_t follow_of(std::uint32_t lead, Decoding decoding) {
     if (decoding == Decoding::Strict) {
-        return lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-               : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+        return lead >= 0xC2 && lead <= 0xDF   ? 1
+               : lead >= 0xE0 && lead <= 0xEF ? 2
+               : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                              : 0;
     }
     return (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 0;
 }

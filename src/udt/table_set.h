@@ -8,7 +8,7 @@
 namespace nrv {
 
 struct UdtTableSet {
-    char16_t* folder = nullptr;   // owned copy, unchanged
+    char16_t* folder = nullptr;  // owned copy, unchanged
     std::int32_t table_count = 0;
     UdtTable** tables = nullptr;  // owned array of owned tables
     UdtTable* current = nullptr;  // one of tables, or none

@@ -75,7 +75,8 @@ TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_
         return invalid(table, TableFault::RecordsPastRoom, records_length,
                        content_length - kFileHeadLength - kDictionaryHeadLength);
     }
-    const std::uint64_t dictionary_length = read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
+    const std::uint64_t dictionary_length =
+        read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
     if (dictionary_length < kDictionaryHeadLength ||
         dictionary_at + dictionary_length > content_length) {
         return invalid(table, TableFault::DictionaryLength, dictionary_length,
@@ -84,8 +85,7 @@ TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_
 
     const auto record_count =
         static_cast<std::size_t>((records_length - kRecordsHeadLength) / kRecordLength);
-    table.records_begin =
-        reinterpret_cast<const CharRecord*>(bytes + kRecordsOffset);
+    table.records_begin = reinterpret_cast<const CharRecord*>(bytes + kRecordsOffset);
     table.records_end = table.records_begin + record_count;
     table.dictionary = bytes + dictionary_at;
     table.name_pool = table.dictionary + dictionary_length;

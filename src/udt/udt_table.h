@@ -35,9 +35,15 @@ struct CharRecord {
 };
 static_assert(sizeof(CharRecord) == udt_format::kRecordLength && alignof(CharRecord) == 1);
 
-inline std::uint32_t record_code(const CharRecord& r) { return read_u32(r.code); }
-inline std::uint32_t record_first_name(const CharRecord& r) { return read_u32(r.first_name); }
-inline std::uint32_t record_second_name(const CharRecord& r) { return read_u32(r.second_name); }
+inline std::uint32_t record_code(const CharRecord& r) {
+    return read_u32(r.code);
+}
+inline std::uint32_t record_first_name(const CharRecord& r) {
+    return read_u32(r.first_name);
+}
+inline std::uint32_t record_second_name(const CharRecord& r) {
+    return read_u32(r.second_name);
+}
 
 // The classification every table carries (ClassifyChar).
 using ClassifyOperation = std::int32_t (*)(std::uint32_t unit, std::uint8_t flags,
@@ -66,14 +72,14 @@ struct RecordIndex {
 struct TableFault {
     enum Check : std::uint8_t {
         None,
-        Size,              // found: the size; expected: content length + 16
-        SizeUnderTrailer,  // found: the size
-        Version,           // found: the version
-        CheckWord,         // found: the stored word; expected: the sum
-        ContentUnderHeads, // found: the content length
-        RecordsUnderHead,  // found: the records length
-        RecordsPastRoom,   // found: the records length; expected: the most that leaves room
-        DictionaryLength,  // found: the dictionary length; expected: the rest of the content
+        Size,               // found: the size; expected: content length + 16
+        SizeUnderTrailer,   // found: the size
+        Version,            // found: the version
+        CheckWord,          // found: the stored word; expected: the sum
+        ContentUnderHeads,  // found: the content length
+        RecordsUnderHead,   // found: the records length
+        RecordsPastRoom,    // found: the records length; expected: the most that leaves room
+        DictionaryLength,   // found: the dictionary length; expected: the rest of the content
     };
     Check check = None;
     std::uint64_t found = 0;
@@ -87,7 +93,7 @@ struct UdtTable {
     platform::Handle mapping = platform::kNoHandle;
     const std::uint8_t* view = nullptr;
     std::size_t view_length = 0;  // the bytes that may be read from the view
-    char16_t* path = nullptr;  // owned
+    char16_t* path = nullptr;     // owned
 
     // Positions in the view, valid while status is TableReady.
     const CharRecord* records_begin = nullptr;  // offset 32
@@ -105,7 +111,7 @@ struct UdtTable {
     // one set of positions are never taken for another's.
     std::uint64_t serial = 0;
 
-    TableFault fault;  // set by ValidateTable
+    TableFault fault;             // set by ValidateTable
     std::uint32_t file_size = 0;  // the size LoadTable took
 };
 

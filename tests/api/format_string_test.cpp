@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/allocator.h"
 #include "api/format_string.h"
+#include "platform/allocator.h"
 
 namespace nrv {
 namespace {

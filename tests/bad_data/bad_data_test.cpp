@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "udt/record_lookup.h"
@@ -340,9 +340,8 @@ TEST(BadDataNames, LargestCountsDecodeUpToTheLongestWord) {
 // Three words of 30,000 units make a name longer than any word: it decodes
 // whole, and a conversion writes it whole between its blanks.
 TEST_F(BadDataFiles, LongWordListComesOutWhole) {
-    const std::u16string name =
-        std::u16string(30000, u'a') + u' ' + std::u16string(30000, u'b') + u' ' +
-        std::u16string(30000, u'c');
+    const std::u16string name = std::u16string(30000, u'a') + u' ' + std::u16string(30000, u'b') +
+                                u' ' + std::u16string(30000, u'c');
     MemoryTable memory(file_bytes("long_word_list.udt"));
     ASSERT_EQ(memory.table().status, TableReady);
     const CharRecord* record = FindRecord(memory.table(), u'N');
@@ -359,7 +358,8 @@ TEST_F(BadDataFiles, LongWordListComesOutWhole) {
     std::vector<UdtItem> items(static_cast<std::size_t>(count) + 1);
     ASSERT_EQ(BuildText(text.c_str(), items.data(), 0), count);
     std::u16string written;
-    for (std::int32_t i = 0; i < count; ++i) written.push_back(static_cast<char16_t>(items[i].unit));
+    for (std::int32_t i = 0; i < count; ++i)
+        written.push_back(static_cast<char16_t>(items[i].unit));
     EXPECT_EQ(written, u' ' + name + u' ');
     StopLibrary();
 }

@@ -21,9 +21,9 @@ using nrv::data_writer::DataFileSource;
 using nrv::data_writer::WriteDataFile;
 using nrv::test::fix_check_word;
 using nrv::test::get_u16;
+using nrv::test::get_u32;
 using nrv::test::Layout;
 using nrv::test::layout_of;
-using nrv::test::get_u32;
 using nrv::test::put_u16;
 using nrv::test::put_u32;
 

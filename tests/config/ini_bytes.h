@@ -28,9 +28,13 @@ inline std::string utf16be(const std::u16string& text) {
 }
 
 // UTF-8 bytes behind the byte-order mark EF BB BF.
-inline std::string utf8_bom(const std::string& utf8) { return "\xEF\xBB\xBF" + utf8; }
+inline std::string utf8_bom(const std::string& utf8) {
+    return "\xEF\xBB\xBF" + utf8;
+}
 
 // A path as the library takes it.
-inline std::u16string path16(const std::filesystem::path& path) { return path.u16string(); }
+inline std::u16string path16(const std::filesystem::path& path) {
+    return path.u16string();
+}
 
 }  // namespace nrv::test

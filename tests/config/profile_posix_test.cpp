@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/allocator.h"
 #include "config/ini_bytes.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "config/ini_bytes.h"
 #include "config/prompt_file.h"
+#include "platform/allocator.h"
 #include "support/core_state.h"
 #include "support/temp_folder.h"
 
@@ -24,7 +24,7 @@ const std::string kHead(
     24);
 
 class PromptFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::reset_library_state(); }
     void TearDown() override { test::reset_library_state(); }
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/allocator.h"
 #include "config/ini_bytes.h"
 #include "config/replace_file.h"
+#include "platform/allocator.h"
 #include "support/temp_folder.h"
 
 namespace nrv {
@@ -32,7 +32,7 @@ struct SettingCase {
 };
 
 class ReplaceFile : public ::testing::Test {
-protected:
+  protected:
     // Writes bytes as a replacement file of its own and reads key from it.
     Setting read(const std::string& bytes, const char16_t* key = u"Replace") {
         auto path = folder_ / ("replace" + std::to_string(serial_++) + ".ini");
@@ -88,7 +88,9 @@ const SettingCase kReaderCases[] = {
     {"escapes are left for the caller", "[settings]\r\nReplace=\\0041\r\n", u"\\0041"},
 };
 
-TEST_F(ReplaceFile, ReadsTheKeyOfSectionSettings) { expect_values(kReaderCases); }
+TEST_F(ReplaceFile, ReadsTheKeyOfSectionSettings) {
+    expect_values(kReaderCases);
+}
 
 const SettingCase kEncodingCases[] = {
     {"UTF-16LE with BOM", utf16le(u"[settings]\r\nReplace=\u00E9\u4E00\r\n"), u"\u00E9\u4E00"},
@@ -100,7 +102,9 @@ const SettingCase kEncodingCases[] = {
      nullptr},
 };
 
-TEST_F(ReplaceFile, ReadsEachEncoding) { expect_values(kEncodingCases); }
+TEST_F(ReplaceFile, ReadsEachEncoding) {
+    expect_values(kEncodingCases);
+}
 
 TEST_F(ReplaceFile, ReadsEachKeyOnItsOwn) {
     const std::string both = "[settings]\r\nReplace=ab\r\nSubstitute=xy\r\n";

@@ -19,7 +19,7 @@ inline constexpr std::uint8_t C = 0x01;  // CapitalFlag
 inline constexpr std::uint8_t N = 0x04;  // NameFlag
 
 class StartedLibrary : public ::testing::Test {
-protected:
+  protected:
     // Starts a fresh copy of the library over records, language 1033.
     void start(const std::vector<FixtureRecord>& records) {
         write_data_file(data_.path(), 1033, records);

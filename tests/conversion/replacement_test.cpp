@@ -36,8 +36,8 @@ const ReplaceCase kCases[] = {
      u"a", 0, u"a"},
     {"a substitute read by name speaks the substitute's name",
      "[settings]\nReplace=a\nSubstitute=+\n", u"a", 0, u" plus "},
-    {"escapes are decoded in both values", "[settings]\nReplace=\\0061\nSubstitute=\\0078\n",
-     u"a", 0, u"x"},
+    {"escapes are decoded in both values", "[settings]\nReplace=\\0061\nSubstitute=\\0078\n", u"a",
+     0, u"x"},
 };
 
 class Replacement : public StartedLibrary {};
@@ -51,7 +51,8 @@ TEST_F(Replacement, Cases) {
         ASSERT_EQ(lib.init(data_.path(), 1033), NRV_UDT_INIT_STARTED) << c.description;
         ASSERT_EQ(lib.SetPunctuation(1), 0);
         lib.SetCharacterRanges(nullptr, nullptr, udt(u"xy1"));
-        EXPECT_EQ(escaped(as_text(lib.convert(c.text, c.mode))), escaped(c.expected)) << c.description;
+        EXPECT_EQ(escaped(as_text(lib.convert(c.text, c.mode))), escaped(c.expected))
+            << c.description;
         lib.Close();
     }
 }

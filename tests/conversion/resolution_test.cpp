@@ -22,11 +22,11 @@ struct RangeCase {
 };
 
 const RangeCase kRangeCases[] = {
-    {0x3400, u"cjk  ideograph"}, {0x9FA5, u"cjk  ideograph"}, {0xF900, u"cjk  ideograph"},
-    {0xFA2D, u"cjk  ideograph"}, {0x33FF, u"other character"}, {0x9FA6, u"other character"},
-    {0xFA2E, u"other character"}, {0xAC00, u"hangul"},        {0xD7A3, u"hangul"},
-    {0xD7A4, u"other character"}, {0xE000, u"private use"},   {0xF8FF, u"private use"},
-    {0x0042, u"other character"}, {0x0041, u"own_a"},         {0x4E00, u"own_ideograph"},
+    {0x3400, u"cjk  ideograph"},  {0x9FA5, u"cjk  ideograph"},  {0xF900, u"cjk  ideograph"},
+    {0xFA2D, u"cjk  ideograph"},  {0x33FF, u"other character"}, {0x9FA6, u"other character"},
+    {0xFA2E, u"other character"}, {0xAC00, u"hangul"},          {0xD7A3, u"hangul"},
+    {0xD7A4, u"other character"}, {0xE000, u"private use"},     {0xF8FF, u"private use"},
+    {0x0042, u"other character"}, {0x0041, u"own_a"},           {0x4E00, u"own_ideograph"},
 };
 
 class Resolution : public StartedLibrary {};

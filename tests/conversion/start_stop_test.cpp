@@ -13,7 +13,7 @@ const std::vector<FixtureRecord> kTable = {
     {u' ', N, 0, u"space", u""}, {u',', N, 8, u"comma", u""}, {u'x', N, 2, u"ex", u""}};
 
 class StartStop : public ::testing::Test {
-protected:
+  protected:
     TempFolder module_;
     TempFolder data_;
 };
@@ -43,8 +43,10 @@ TEST_F(StartStop, PromptFilesAreNamedByLanguageInTheModuleFolder) {
         int32_t language;
         const char* file;
     };
-    const Case cases[] = {{1033, "udt01033.ini"}, {7, "udt00007.ini"},
-                          {100000, "udt100000.ini"}, {-1, "udt-0001.ini"}};
+    const Case cases[] = {{1033, "udt01033.ini"},
+                          {7, "udt00007.ini"},
+                          {100000, "udt100000.ini"},
+                          {-1, "udt-0001.ini"}};
     write_data_file(data_.path(), 1033, kTable);
     write_data_file(data_.path(), 7, kTable);
     write_data_file(data_.path(), 44, kTable);

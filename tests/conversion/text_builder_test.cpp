@@ -12,8 +12,8 @@ namespace {
 // a comma (named, class 4), a blank (class 0) and the digits 1 and 2
 // (class 3), at level 4.
 const std::vector<FixtureRecord> kWorkedCase = {
-    {u' ', N, 0, u"space", u""},  {u',', N, 4, u"comma", u""}, {u'1', N, 3, u"one", u""},
-    {u'2', N, 3, u"two", u""},    {u'A', C | N, 2, u"a", u""},
+    {u' ', N, 0, u"space", u""}, {u',', N, 4, u"comma", u""}, {u'1', N, 3, u"one", u""},
+    {u'2', N, 3, u"two", u""},   {u'A', C | N, 2, u"a", u""},
 };
 
 class WorkedCase : public StartedLibrary {};
@@ -117,8 +117,11 @@ struct AttributeCase {
 };
 
 const AttributeCase kAttributeCases[] = {
-    {"the second blank sets the attribute of the item after the first", u"x  y", 0,
-     {0, 0, 0, -1}, false},
+    {"the second blank sets the attribute of the item after the first",
+     u"x  y",
+     0,
+     {0, 0, 0, -1},
+     false},
     {"a name writes only its leading blank's attribute", u"+", 0, {0, -1, -1, -1}, false},
     {"a marked unit gets attribute 2", u"+&", 0, {0, -1, -1, -1, 2}, false},
     {"single spacing leaves the digit's attribute", u"1", 1, {0, -1}, false},
@@ -141,9 +144,9 @@ TEST_F(BuilderRules, AttributesAndSpareBytes) {
         ASSERT_EQ(lib().CreateUDTString(udt(text), items.data(), 0), count) << c.description;
         for (size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(items[i].reserved, kSentinel.reserved) << c.description << " item " << i;
-            int32_t want = i < c.attributes.size()                       ? c.attributes[i]
+            int32_t want = i < c.attributes.size()                                 ? c.attributes[i]
                            : i == c.attributes.size() && c.sets_attribute_past_end ? 0
-                                                                                    : -1;
+                                                                                   : -1;
             EXPECT_EQ(items[i].attribute, want < 0 ? kSentinel.attribute : want)
                 << c.description << " item " << i;
             if (i >= c.attributes.size()) {

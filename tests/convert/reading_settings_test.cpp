@@ -11,7 +11,7 @@ namespace nrv {
 namespace {
 
 class ReadingSettings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::reset_library_state(); }
     void TearDown() override { test::reset_library_state(); }
 };
@@ -21,11 +21,21 @@ std::string row_digits(int level) {
     std::string digits;
     for (int c = 0; c < kClassCount; ++c) {
         switch (library_state.action_matrix[level][c]) {
-            case ActionBlank: digits += '0'; break;
-            case ActionChar: digits += '1'; break;
-            case ActionName: digits += '2'; break;
-            case ActionAltName: digits += '3'; break;
-            default: digits += '?'; break;
+            case ActionBlank:
+                digits += '0';
+                break;
+            case ActionChar:
+                digits += '1';
+                break;
+            case ActionName:
+                digits += '2';
+                break;
+            case ActionAltName:
+                digits += '3';
+                break;
+            default:
+                digits += '?';
+                break;
         }
     }
     return digits;

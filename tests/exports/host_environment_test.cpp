@@ -24,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<FixtureRecord> kTable = {
-    {u' ', N, 0, u"space", u""}, {u',', N, 8, u"comma", u""}, {u'x', N, 2, u"ex", u""},
-    {u'X', C | N, 2, u"ex", u""}};
+const std::vector<FixtureRecord> kTable = {{u' ', N, 0, u"space", u""},
+                                           {u',', N, 8, u"comma", u""},
+                                           {u'x', N, 2, u"ex", u""},
+                                           {u'X', C | N, 2, u"ex", u""}};
 
 // Writes bytes over the file in place, as `cp` does: the file is opened,
 // truncated and written, and keeps its identity.  False when the system
@@ -60,18 +61,21 @@ TEST(DataFileChangedInPlace, ConversionsKeepTheFileAsItWasAtInit) {
 #if !defined(_WIN32)
     ASSERT_FALSE(error) << "cannot truncate " << file << ": " << error.message();
 #endif
-    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after truncation";
+    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ")
+        << "after truncation";
 
     const bool rewritten = overwrite_in_place(file, read_file(staging / "Chr01033.udt"));
 #if !defined(_WIN32)
     ASSERT_TRUE(rewritten) << "cannot rewrite " << file;
 #endif
-    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ") << "after rewriting";
+    EXPECT_EQ(escaped(as_text(lib.convert(text))), " ex  comma  Caps  ex  ex ")
+        << "after rewriting";
     lib.Close();
 
     if (rewritten) {
         ASSERT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_STARTED);
-        EXPECT_EQ(escaped(as_text(lib.convert(u"x,"))), " iks  virgule ") << "a new start reads the file anew";
+        EXPECT_EQ(escaped(as_text(lib.convert(u"x,"))), " iks  virgule ")
+            << "a new start reads the file anew";
         lib.Close();
     }
 }
@@ -138,8 +142,8 @@ TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
 
         HostLibrary lib(module.path());
         bool late = false;
-        const int32_t started =
-            within_time_limit(fifo, [&] { return lib.init(data.path(), 1033); }, &late);
+        const int32_t started = within_time_limit(
+            fifo, [&] { return lib.init(data.path(), 1033); }, &late);
         EXPECT_FALSE(late) << "Init waited on the FIFO for more than "
                            << std::chrono::seconds(kTimeLimit).count() << " s";
         EXPECT_EQ(started, c.started);
@@ -153,13 +157,13 @@ TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
 // Restores the current folder when it goes, so that a failed assertion
 // leaves the test program where it was.
 class CurrentFolder {
-public:
+  public:
     CurrentFolder() : saved_(fs::current_path()) {}
     ~CurrentFolder() { fs::current_path(saved_); }
     CurrentFolder(const CurrentFolder&) = delete;
     CurrentFolder& operator=(const CurrentFolder&) = delete;
 
-private:
+  private:
     fs::path saved_;
 };
 
@@ -183,7 +187,8 @@ TEST(RelativeLoadPath, ModuleFolderIsFixedWhenTheLibraryIsLoaded) {
     ASSERT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_STARTED);
     EXPECT_EQ(escaped(as_text(lib.convert(u"x"))), " comma ") << "the replacement file was read";
     lib.Close();
-    EXPECT_TRUE(fs::exists(root / "lib" / "udt01033.ini")) << "the prompt file is beside the library";
+    EXPECT_TRUE(fs::exists(root / "lib" / "udt01033.ini"))
+        << "the prompt file is beside the library";
     EXPECT_FALSE(fs::exists(elsewhere / "lib" / "udt01033.ini"));
 }
 

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
 #include "api/start_stop.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/printing.h"
 #include "support/temp_folder.h"
@@ -49,7 +49,6 @@ std::u16string convert(const std::u16string& text, std::int32_t count = -1) {
     return as_text(items.data(), static_cast<std::size_t>(filled));
 }
 
-
 // What an operation left behind, as far as its checks need it.
 struct Outcome {
     std::int32_t result = 0;
@@ -61,10 +60,10 @@ struct Outcome {
 
     bool operator==(const Outcome&) const = default;
     std::string describe() const {
-        return "result " + std::to_string(result) + ", prompt '" + escaped(prompt) + "', replace '" +
-               escaped(replace) + "', substitute '" + escaped(substitute) + "', sets '" + escaped(mark) +
-               "' '" + escaped(blank) + "' '" + escaped(plain) + "' '" + escaped(known) + "', output '" +
-               escaped(output) + "'";
+        return "result " + std::to_string(result) + ", prompt '" + escaped(prompt) +
+               "', replace '" + escaped(replace) + "', substitute '" + escaped(substitute) +
+               "', sets '" + escaped(mark) + "' '" + escaped(blank) + "' '" + escaped(plain) +
+               "' '" + escaped(known) + "', output '" + escaped(output) + "'";
     }
 };
 
@@ -257,7 +256,8 @@ void conversion_acceptable(const Operation&, const Outcome& normal, const Outcom
         if (hit || (dropping && persistent && per_unit[i] > 0)) continue;
         kept.push_back(kProbe[i]);
     }
-    EXPECT_EQ(got.output, convert(kept)) << "the probe without its dropped units: " << escaped(kept);
+    EXPECT_EQ(got.output, convert(kept))
+        << "the probe without its dropped units: " << escaped(kept);
 }
 
 // ---- the walk -------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // state back to what a freshly loaded library holds, releasing what it owns.
 #pragma once
 
-#include "platform/allocator.h"
 #include "api/library_state.h"
+#include "platform/allocator.h"
 #include "udt/table_set.h"
 
 namespace nrv::test {

@@ -8,7 +8,9 @@
 
 namespace nrv::test {
 
-std::filesystem::path built_library_path() { return program_folder() / NRV_UDT_LIBRARY_NAME; }
+std::filesystem::path built_library_path() {
+    return program_folder() / NRV_UDT_LIBRARY_NAME;
+}
 
 HostLibrary::HostLibrary(const std::filesystem::path& folder, LoadBy load_by) : folder_(folder) {
     // A copy already in the folder is still loaded: overwriting it would
@@ -17,7 +19,8 @@ HostLibrary::HostLibrary(const std::filesystem::path& folder, LoadBy load_by) : 
     std::filesystem::path name(NRV_UDT_LIBRARY_NAME);
     auto copy = folder / name;
     for (int n = 2; std::filesystem::exists(copy); ++n) {
-        copy = folder / (name.stem().string() + "-" + std::to_string(n) + name.extension().string());
+        copy =
+            folder / (name.stem().string() + "-" + std::to_string(n) + name.extension().string());
     }
     std::filesystem::copy_file(built_library_path(), copy);
     handle_ = load_library_file(load_by == LoadBy::FullPath
@@ -45,7 +48,9 @@ HostLibrary::HostLibrary(const std::filesystem::path& folder, LoadBy load_by) : 
 // was really lost.
 HostLibrary::~HostLibrary() = default;
 
-void* HostLibrary::symbol(const char* name) const { return find_symbol(handle_, name); }
+void* HostLibrary::symbol(const char* name) const {
+    return find_symbol(handle_, name);
+}
 
 int32_t HostLibrary::init(const std::filesystem::path& data_folder, int32_t language) {
     return Init(udt(data_folder.u16string()), language);

@@ -13,7 +13,7 @@
 namespace nrv::test {
 
 class HostLibrary {
-public:
+  public:
     // How the copy is named to the loader: by its full path, or by its path
     // relative to the current folder ("./lib/libNRV_UDT.so"), as a host that
     // loads a library from beside itself may do.
@@ -44,7 +44,7 @@ public:
     // Fails the test when the two counts differ.
     std::vector<UdtItem> convert(const std::u16string& text, int32_t mode = 0);
 
-private:
+  private:
     std::filesystem::path folder_;
     void* handle_ = nullptr;
 };

@@ -151,10 +151,12 @@ TEST(BundledData, EveryLanguageNamesBlanksParenthesisAndQuoteInItsOwnWords) {
         ASSERT_TRUE(report.sound());
         const auto exceptions = reviewed_english.find(language.locale);
         for (std::uint32_t code : {0x20u, 0x22u, 0x28u, 0xA0u, 0x10000u}) {
-            if (exceptions != reviewed_english.end() && exceptions->second.count(code) != 0) continue;
+            if (exceptions != reviewed_english.end() && exceptions->second.count(code) != 0)
+                continue;
             const ReadRecord* own = find_record(report.records, code);
             const ReadRecord* theirs = find_record(english.records, code);
-            ASSERT_TRUE(own != nullptr && theirs != nullptr) << "no record for U+" << std::hex << code;
+            ASSERT_TRUE(own != nullptr && theirs != nullptr)
+                << "no record for U+" << std::hex << code;
             EXPECT_NE(own->first_name, theirs->first_name)
                 << "U+" << std::hex << code << " is still named in English";
         }
@@ -189,19 +191,19 @@ TEST(BundledData, EveryLanguageSaysItsCapitalPromptFromTheFileBesideTheLibrary) 
             << "no " << prompt_file << " beside the built library";
         const data_writer::DataFileReport report =
             data_writer::ReadDataFile(read_file(data_folder() / file_name(language.lcid)));
-        const auto capital = std::find_if(report.records.begin(), report.records.end(),
-                                          [](const ReadRecord& r) {
-                                              return r.code <= 0xFFFF && r.char_class == 2 &&
-                                                     (r.flags & (kCapitalFlag | kNameFlag)) ==
-                                                         (kCapitalFlag | kNameFlag);
-                                          });
+        const auto capital =
+            std::find_if(report.records.begin(), report.records.end(), [](const ReadRecord& r) {
+                return r.code <= 0xFFFF && r.char_class == 2 &&
+                       (r.flags & (kCapitalFlag | kNameFlag)) == (kCapitalFlag | kNameFlag);
+            });
         if (capital == report.records.end()) continue;  // a script without capitals
 
         TempFolder module;
         std::filesystem::copy_file(built_library_folder / prompt_file, module / prompt_file);
         HostLibrary library(module.path());
         ASSERT_EQ(library.init(data_folder(), language.lcid), NRV_UDT_INIT_STARTED);
-        const std::u16string spoken = units_of(library.convert(std::u16string(1, char16_t(capital->code))));
+        const std::u16string spoken =
+            units_of(library.convert(std::u16string(1, char16_t(capital->code))));
         library.Close();
         const std::u16string prompt = expected_prompt(language.locale);
         EXPECT_EQ(spoken.substr(0, 1), u" ");
@@ -255,11 +257,11 @@ TEST(BundledData, SurrogatesAndEmojiJoinersHaveRecordsByPlane) {
             std::u16string name;
         };
         const Expected table[] = {
-            {0xDC00, 10, u""},      {0xDFFF, 10, u""},      {0x200D, 10, u""},
-            {0x20E3, 10, u""},      {0xFE0E, 10, u""},      {0xFE0F, 10, u""},
-            {0xDB40, 10, u""},      {0xD83C, 10, emoji},    {0xD83D, 10, emoji},
-            {0xD83E, 10, emoji},    {0xD840, 11, han},      {0xD8BF, 11, han},
-            {0xD800, 10, unknown},  {0xD835, 10, unknown},  {0xDBFF, 10, unknown},
+            {0xDC00, 10, u""},     {0xDFFF, 10, u""},     {0x200D, 10, u""},
+            {0x20E3, 10, u""},     {0xFE0E, 10, u""},     {0xFE0F, 10, u""},
+            {0xDB40, 10, u""},     {0xD83C, 10, emoji},   {0xD83D, 10, emoji},
+            {0xD83E, 10, emoji},   {0xD840, 11, han},     {0xD8BF, 11, han},
+            {0xD800, 10, unknown}, {0xD835, 10, unknown}, {0xDBFF, 10, unknown},
         };
         for (const Expected& e : table) {
             SCOPED_TRACE(testing::Message() << "U+" << std::hex << e.unit);
@@ -319,25 +321,25 @@ TEST(BundledData, LanguagesNameTheirOwnDigitsMarksAndWidthForms) {
         std::uint8_t flags = kNameFlag;
     };
     const Case cases[] = {
-        {1081, u'\u0967', 3, u"एक"},      // Devanagari digit one in Hindi
-        {1025, u'\u0661', 3, u"واحد"},    // Arabic-Indic digit one in Arabic
-        {1065, u'\u06F1', 3, u"یک"},      // Extended Arabic-Indic digit one in Persian
-        {1056, u'\u06F1', 3, u""},        // ... and in Urdu
-        {1054, u'\u0E51', 3, u"หนึ่ง"},    // Thai digit one
-        {2117, u'\u09E7', 3, u""},        // Bengali digit one
-        {1081, u'\u0964', 4, u""},        // danda in Hindi
-        {1102, u'\u0964', 4, u""},        // ... and Marathi
-        {1102, u'\u0965', 4, u""},        // double danda in Marathi
-        {1094, u'\u0964', 4, u"ਡੰਡੀ"},     // danda in Punjabi, by its own name
-        {1047, u'\uFF11', 3, u"in"},      // full-width one takes the Romansh word for 1
-        {1025, u'\u06D4', 4, u"نقطة عربية"},        // Arabic full stop
-        {1025, u'\uFD3F', 5, u"قوس فتح مزخرف"},     // the ornate parenthesis that opens
-        {2052, u'\uFF5F', 5, u"左中空括号"},  // a width form with a name of its own
-        {1041, u'\u30A0', 1, u"二重ハイフン"},  // katakana-hiragana double hyphen
-        {1118, u'\u03B3', 10, u"ጋማ"},     // a Greek letter in Amharic
+        {1081, u'\u0967', 3, u"एक"},             // Devanagari digit one in Hindi
+        {1025, u'\u0661', 3, u"واحد"},           // Arabic-Indic digit one in Arabic
+        {1065, u'\u06F1', 3, u"یک"},             // Extended Arabic-Indic digit one in Persian
+        {1056, u'\u06F1', 3, u""},               // ... and in Urdu
+        {1054, u'\u0E51', 3, u"หนึ่ง"},            // Thai digit one
+        {2117, u'\u09E7', 3, u""},               // Bengali digit one
+        {1081, u'\u0964', 4, u""},               // danda in Hindi
+        {1102, u'\u0964', 4, u""},               // ... and Marathi
+        {1102, u'\u0965', 4, u""},               // double danda in Marathi
+        {1094, u'\u0964', 4, u"ਡੰਡੀ"},            // danda in Punjabi, by its own name
+        {1047, u'\uFF11', 3, u"in"},             // full-width one takes the Romansh word for 1
+        {1025, u'\u06D4', 4, u"نقطة عربية"},     // Arabic full stop
+        {1025, u'\uFD3F', 5, u"قوس فتح مزخرف"},  // the ornate parenthesis that opens
+        {2052, u'\uFF5F', 5, u"左中空括号"},     // a width form with a name of its own
+        {1041, u'\u30A0', 1, u"二重ハイフン"},   // katakana-hiragana double hyphen
+        {1118, u'\u03B3', 10, u"ጋማ"},            // a Greek letter in Amharic
         {1033, u'\u2610', 8, u"check box"},
-        {1041, u'\uFF71', 2, u"ア"},      // half-width katakana a
-        {1041, u'\uFF9F', 2, u"゜"},      // half-width semi-voiced sound mark
+        {1041, u'\uFF71', 2, u"ア"},                           // half-width katakana a
+        {1041, u'\uFF9F', 2, u"゜"},                           // half-width semi-voiced sound mark
         {1033, u'\uFF21', 2, u"a", kNameFlag | kCapitalFlag},  // full-width A
         {1033, u'\uFF01', 4, u"exclamation mark"},
         {1033, u'-', 1, u"dash"},

@@ -7,9 +7,9 @@
 
 #include "data_file_reader.h"
 #include "data_file_writer.h"
+#include "support/file_bytes.h"
 #include "support/host_library.h"
 #include "support/temp_folder.h"
-#include "support/file_bytes.h"
 
 namespace nrv::test {
 namespace {
@@ -90,18 +90,19 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
         {"one byte longer", [](std::string& f) { f.push_back('\0'); }, "size", " bytes", ""},
         {"one byte shorter", [](std::string& f) { f.pop_back(); }, "size", " bytes", ""},
         {"empty", [](std::string& f) { f.clear(); }, "size", "0 bytes", "at least 16"},
-        {"version 20", [](std::string& f) { put_u16(f, 0, 20), fix_check_word(f); }, "version", "20",
-         "21 or 22"},
-        {"version 23", [](std::string& f) { put_u16(f, 0, 23), fix_check_word(f); }, "version", "23",
-         "21 or 22"},
-        {"version 21", [](std::string& f) { put_u16(f, 0, 21), fix_check_word(f); }, nullptr, "", ""},
+        {"version 20", [](std::string& f) { put_u16(f, 0, 20), fix_check_word(f); }, "version",
+         "20", "21 or 22"},
+        {"version 23", [](std::string& f) { put_u16(f, 0, 23), fix_check_word(f); }, "version",
+         "23", "21 or 22"},
+        {"version 21", [](std::string& f) { put_u16(f, 0, 21), fix_check_word(f); }, nullptr, "",
+         ""},
         {"a record's class changed, check word not fixed",
          [](std::string& f) { f[record_at(1) + 5] = 7; }, "check word", "", ""},
         {"a byte of the trailer other than the check word changed",
          [](std::string& f) { f[f.size() - 1] = 'x'; }, nullptr, "", ""},
         {"records length below its head",
-         [](std::string& f) { put_u32(f, 20, 8), fix_check_word(f); }, "regions", "records length 8",
-         "at least 16"},
+         [](std::string& f) { put_u32(f, 20, 8), fix_check_word(f); }, "regions",
+         "records length 8", "at least 16"},
         {"records reaching past the content",
          [](std::string& f) { put_u32(f, 20, 0x7FFFFFF0), fix_check_word(f); }, "regions",
          "records length 2147483632", "at most "},
@@ -125,19 +126,23 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
          [](std::string& f) { put_u32(f, record_at(8), 0x10001), fix_check_word(f); }, "codes",
          "U+10001 (record 8)", "a UTF-16 unit or a pseudo-code"},
         {"dictionary longer than the content",
-         [](std::string& f) { put_u32(f, layout_of(f).dictionary + 4, 0x7FFFFFFF), fix_check_word(f); },
+         [](std::string& f) {
+             put_u32(f, layout_of(f).dictionary + 4, 0x7FFFFFFF), fix_check_word(f);
+         },
          "regions", "dictionary length 2147483647", "at least 8 and at most"},
         {"name offset beyond the pool",
          [](std::string& f) { put_u32(f, record_at(0) + 6, 0x100000), fix_check_word(f); }, "names",
          "U+0020 first name: offset 1048576 lies outside the name pool", "name entries"},
         {"name entry whose first unit gives no length",
-         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0x8000), fix_check_word(f); }, "names",
-         "first name: the entry at offset 0 begins with 0x8000, which gives no length", ""},
+         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0x8000), fix_check_word(f); },
+         "names", "first name: the entry at offset 0 begins with 0x8000, which gives no length",
+         ""},
         {"word index into the dictionary head",
          [](std::string& f) {
              // The name of the first record whose entry is a word list.
              for (std::size_t i = 0;; ++i) {
-                 const std::size_t entry = layout_of(f).name_pool + 2 * get_u32(f, record_at(i) + 6);
+                 const std::size_t entry =
+                     layout_of(f).name_pool + 2 * get_u32(f, record_at(i) + 6);
                  if ((get_u16(f, entry) & 0x8000) == 0) {
                      put_u16(f, entry + 2, 1);
                      break;
@@ -147,8 +152,8 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
          },
          "names", "word index 1 lies outside the dictionary's words", ""},
         {"literal entry longer than the rest of the content",
-         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0xFFFF), fix_check_word(f); }, "names",
-         "the entry at offset 0 runs past the content", ""},
+         [](std::string& f) { put_u16(f, layout_of(f).name_pool, 0xFFFF), fix_check_word(f); },
+         "names", "the entry at offset 0 runs past the content", ""},
         {"first word of the dictionary with a count of 0",
          [](std::string& f) { put_u16(f, layout_of(f).dictionary + 8, 0), fix_check_word(f); },
          "names", "the word at index 4 has a count of 0", ""},

@@ -82,14 +82,9 @@ TEST(UdtPromptFile, ToolWritesTheFileTheLibraryWould) {
 
 TEST(UdtPromptFile, LibraryReadsBackEveryPromptAsGiven) {
     const std::u16string prompts[] = {
-        u"groß ",
-        u"majuscule ",
-        u"",
-        u"say \"big\" ",
-        u"back\\slash ",
-        u"\\0041 stays as typed ",
-        u"two\r\nlines ",
-        u"\U0001F520 ",
+        u"groß ",         u"majuscule ",   u"",
+        u"say \"big\" ",  u"back\\slash ", u"\\0041 stays as typed ",
+        u"two\r\nlines ", u"\U0001F520 ",
     };
     for (const std::u16string& prompt : prompts) {
         const std::string bytes = udt_tool::PromptFileBytes(prompt);
@@ -106,8 +101,8 @@ TEST(UdtPromptFile, ToolReadsAnyFileAsTheLibraryDoes) {
         IniEncoding encoding;
     };
     const Case cases[] = {
-        {"UTF-8 without a mark is read as Windows-1252", "[prompts]\r\nCAPITAL=\"Gro\xC3\x9F \"\r\n",
-         IniEncoding::Windows1252},
+        {"UTF-8 without a mark is read as Windows-1252",
+         "[prompts]\r\nCAPITAL=\"Gro\xC3\x9F \"\r\n", IniEncoding::Windows1252},
         {"Windows-1252 as such", "CAPITAL=\"Gro\xDF \x80\"", IniEncoding::Windows1252},
         {"the first occurrence wins, even in a comment", "; CAPITAL=\"one \"\nCAPITAL=\"two \"",
          IniEncoding::Windows1252},

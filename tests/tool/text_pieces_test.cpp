@@ -73,8 +73,8 @@ TEST(Utf8Blocks, AppendingKeepsWhatWasThereAndReportsTheFirstBadByte) {
         std::size_t bad_at = 99;
         EXPECT_FALSE(AppendUtf8AsUtf16(c.bytes, units, &bad_at)) << c.description;
         EXPECT_EQ(bad_at, c.bad_at) << c.description;
-        EXPECT_EQ(units, u"x" + std::u16string(c.bytes.begin(), c.bytes.begin() +
-                                                                    static_cast<long>(c.bad_at)))
+        EXPECT_EQ(units, u"x" + std::u16string(c.bytes.begin(),
+                                               c.bytes.begin() + static_cast<long>(c.bad_at)))
             << c.description;
     }
 }

@@ -79,10 +79,23 @@ TEST(DataFileWriter, RejectsWhatTheFormatCannotHold) {
 // stored, including names a word list could not give back.
 TEST(DataFileWriter, NamesRoundTripThroughTheReader) {
     const std::u16string names[] = {
-        u"",          u" ",           u"  ",          u"a  b",         u" lead",
-        u"trail ",    u"x",           u"x y",         u"under_score",  u"left paren",
-        u"left",      u"paren left",  u"left left",   u"\u00E9l\u00E8ve left",
-        u"\xD83D\xDE00 smile",        u"smile \xD83D\xDE00",          u"left paren ",
+        u"",
+        u" ",
+        u"  ",
+        u"a  b",
+        u" lead",
+        u"trail ",
+        u"x",
+        u"x y",
+        u"under_score",
+        u"left paren",
+        u"left",
+        u"paren left",
+        u"left left",
+        u"\u00E9l\u00E8ve left",
+        u"\xD83D\xDE00 smile",
+        u"smile \xD83D\xDE00",
+        u"left paren ",
     };
     DataFileSource source;
     std::uint32_t code = 0x100;
@@ -131,16 +144,19 @@ TEST(DataFileWriter, UsesTheDictionaryOnlyWhereItSaves) {
     const Case cases[] = {
         {"shared words", {u"left paren", u"right paren", u"left bracket", u"right bracket"}, 4},
         {"a word used by one short name costs more than it saves",
-         {u"question mark", u"exclamation mark"}, 0},
+         {u"question mark", u"exclamation mark"},
+         0},
         {"single letters", {u"a", u"b", u"a b"}, 0},
         {"a word costing more than its one name saves is left out",
-         {u"digit zero", u"digit one", u"digit two", u"seven"}, 4},
+         {u"digit zero", u"digit one", u"digit two", u"seven"},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         DataFileSource source;
         std::uint32_t code = 0x30;
-        for (const std::u16string& name : c.names) source.records.push_back({code++, 0, 1, name, name});
+        for (const std::u16string& name : c.names)
+            source.records.push_back({code++, 0, 1, name, name});
         WriteStats stats;
         const std::string file = WriteDataFile(source, &stats);
         const Layout layout = layout_of(file);
@@ -149,8 +165,8 @@ TEST(DataFileWriter, UsesTheDictionaryOnlyWhereItSaves) {
 
         std::size_t literal_bytes = 0;
         for (const std::u16string& name : c.names) literal_bytes += 2 * (name.size() + 1);
-        const std::size_t written = (layout.dictionary_length - 8) +
-                                    (layout.content_length - layout.name_pool);
+        const std::size_t written =
+            (layout.dictionary_length - 8) + (layout.content_length - layout.name_pool);
         EXPECT_EQ(stats.dictionary_savings, literal_bytes - written);
         EXPECT_EQ(stats.dictionary_savings > 0, c.dictionary_words > 0);
 

@@ -104,8 +104,8 @@ TEST(DecodeName, ExpandsEachFormOfEntry) {
         {"word list of one word, no blank", 0x0028, Second, 2, u"paren"},
         {"word list of the same index twice", 0x0029, Second, 3, u"paren paren"},
         {"literal keeping a double blank", 0x005D, Second, 0x800F, u"right  bracket"},
-        {"literal keeping a leading blank, ending at the content's end", 0x10000, Second,
-         0x8006, u" lead"},
+        {"literal keeping a leading blank, ending at the content's end", 0x10000, Second, 0x8006,
+         u" lead"},
         {"underscores stay", 0x10000, First, 0x800D, u"default_name"},
     };
     const std::string file = small_file();
@@ -132,8 +132,10 @@ TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
         std::function<void(std::string&)> patch;
         std::u16string expected = u"";
     };
-    const auto set_first_name = [](std::uint32_t code, std::function<std::uint32_t(const std::string&)> offset) {
-        return [code, offset](std::string& f) { put_u32(f, record_offset(f, code) + 6, offset(f)); };
+    const auto set_first_name = [](std::uint32_t code,
+                                   std::function<std::uint32_t(const std::string&)> offset) {
+        return
+            [code, offset](std::string& f) { put_u32(f, record_offset(f, code) + 6, offset(f)); };
     };
     const auto set_head = [](std::uint32_t code, std::uint16_t head) {
         return [code, head](std::string& f) { put_u16(f, first_name_entry(f, code), head); };
@@ -143,23 +145,28 @@ TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
     };
     // The dictionary offset of the first word of "left paren".
     const auto first_word = [](const std::string& f) {
-        return layout_of(f).dictionary + 2 * std::size_t{get_u16(f, first_name_entry(f, 0x0028) + 2)};
+        return layout_of(f).dictionary +
+               2 * std::size_t{get_u16(f, first_name_entry(f, 0x0028) + 2)};
     };
     const Case cases[] = {
         {"a word list of first unit 1 is empty", 0x0028, set_head(0x0028, 1)},
         {"a word of count 1 leaves its blank", 0x0028,
          [&](std::string& f) { put_u16(f, first_word(f), 1); }, u" paren"},
-        {"name offset at the content's end", 0x0028, set_first_name(0x0028, [](const std::string& f) {
-             const Layout l = layout_of(f);
-             return static_cast<std::uint32_t>((l.content_length - l.name_pool) / 2);
-         })},
-        {"name offset 0x7FFFFFFF", 0x0028, set_first_name(0x0028, [](const std::string&) { return 0x7FFFFFFFu; })},
+        {"name offset at the content's end", 0x0028,
+         set_first_name(0x0028,
+                        [](const std::string& f) {
+                            const Layout l = layout_of(f);
+                            return static_cast<std::uint32_t>((l.content_length - l.name_pool) / 2);
+                        })},
+        {"name offset 0x7FFFFFFF", 0x0028,
+         set_first_name(0x0028, [](const std::string&) { return 0x7FFFFFFFu; })},
         {"name offset 0x80000001, twice of which wraps 32 bits to an entry", 0x0028,
          set_first_name(0x0028, [](const std::string&) { return 0x80000001u; })},
         {"name offset 0xFFFFFFFF, twice of which wraps 32 bits to the dictionary", 0x0028,
          set_first_name(0x0028, [](const std::string&) { return 0xFFFFFFFFu; })},
         {"literal head 0x8000", 0x10000, set_head(0x10000, 0x8000)},
-        {"literal one unit longer than the content", 0x10000, [](std::string& f) {
+        {"literal one unit longer than the content", 0x10000,
+         [](std::string& f) {
              const std::size_t entry = layout_of(f).name_pool +
                                        2 * std::size_t{get_u32(f, record_offset(f, 0x10000) + 10)};
              put_u16(f, entry, static_cast<std::uint16_t>(get_u16(f, entry) + 1));
@@ -167,7 +174,8 @@ TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
          }},
         {"literal head 0xFFFF", 0x10000, set_head(0x10000, 0xFFFF)},
         {"word list head 0", 0x0028, set_head(0x0028, 0)},
-        {"word list with more indices than the content holds", 0x10000, [](std::string& f) {
+        {"word list with more indices than the content holds", 0x10000,
+         [](std::string& f) {
              const std::size_t entry = layout_of(f).name_pool +
                                        2 * std::size_t{get_u32(f, record_offset(f, 0x10000) + 10)};
              put_u16(f, entry, 7);  // six indices where five units remain
@@ -177,12 +185,14 @@ TEST(DecodeName, PatchedEntriesDecodeAsTheirUnitsSay) {
         {"word index at the dictionary's end", 0x0028, set_first_index([](const std::string& f) {
              return static_cast<std::uint16_t>(layout_of(f).dictionary_length / 2);
          })},
-        {"word index 0xFFFF", 0x0028, set_first_index([](const std::string&) { return std::uint16_t{0xFFFF}; })},
+        {"word index 0xFFFF", 0x0028,
+         set_first_index([](const std::string&) { return std::uint16_t{0xFFFF}; })},
         {"word index into the dictionary's head", 0x0028,
          set_first_index([](const std::string&) { return std::uint16_t{2}; })},
         {"word count 0", 0x0028, [&](std::string& f) { put_u16(f, first_word(f), 0); }},
         {"word count 0xFFFF", 0x0028, [&](std::string& f) { put_u16(f, first_word(f), 0xFFFF); }},
-        {"last word one unit longer than the dictionary", 0x0028, [](std::string& f) {
+        {"last word one unit longer than the dictionary", 0x0028,
+         [](std::string& f) {
              const std::size_t last = word_entries(f).back();
              put_u16(f, first_name_entry(f, 0x0028) + 2,
                      static_cast<std::uint16_t>((last - layout_of(f).dictionary) / 2));

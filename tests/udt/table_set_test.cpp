@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/allocator.h"
 #include "convert/reading_settings.h"
+#include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "udt/table_set.h"
@@ -40,14 +40,10 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
         TableStatus status;
     };
     const Case cases[] = {
-        {7, u"Chr00007.udt", TableReady},
-        {0, u"Chr00000.udt", TableOpenFailed},
-        {99999, u"Chr99999.udt", TableOpenFailed},
-        {44, u"Chr00044.udt", TableReady},
-        {100000, u"Chr00044.udt", TableReady},
-        {-1, u"Chr00044.udt", TableReady},
-        {INT32_MIN, u"Chr00044.udt", TableReady},
-        {INT32_MAX, u"Chr00044.udt", TableReady},
+        {7, u"Chr00007.udt", TableReady},          {0, u"Chr00000.udt", TableOpenFailed},
+        {99999, u"Chr99999.udt", TableOpenFailed}, {44, u"Chr00044.udt", TableReady},
+        {100000, u"Chr00044.udt", TableReady},     {-1, u"Chr00044.udt", TableReady},
+        {INT32_MIN, u"Chr00044.udt", TableReady},  {INT32_MAX, u"Chr00044.udt", TableReady},
     };
     TempFolder data;
     write_file(data / "Chr00007.udt", small_file());
@@ -56,7 +52,8 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
     const std::u16string trailing = plain + platform::kPathSeparator;
     for (const std::u16string& folder : {plain, trailing}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "language " << c.language << " in " << escaped(folder));
+            SCOPED_TRACE(testing::Message()
+                         << "language " << c.language << " in " << escaped(folder));
             SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
             ASSERT_NE(set, nullptr);
             LoadLanguage(*set, c.language);

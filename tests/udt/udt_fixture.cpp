@@ -25,7 +25,9 @@ DataFileSource small_source() {
     return source;
 }
 
-std::string small_file() { return data_writer::WriteDataFile(small_source()); }
+std::string small_file() {
+    return data_writer::WriteDataFile(small_source());
+}
 
 void insert_content(std::string& file, std::size_t at, const std::string& bytes) {
     file.insert(at, bytes);
@@ -42,33 +44,41 @@ std::size_t record_offset(const std::string& file, std::uint32_t code) {
 }
 
 std::size_t first_name_entry(const std::string& file, std::uint32_t code) {
-    return layout_of(file).name_pool + 2 * std::size_t{get_u32(file, record_offset(file, code) + 6)};
+    return layout_of(file).name_pool +
+           2 * std::size_t{get_u32(file, record_offset(file, code) + 6)};
 }
 
 std::vector<std::size_t> word_entries(const std::string& file) {
     const Layout layout = layout_of(file);
     std::vector<std::size_t> entries;
-    for (std::size_t at = layout.dictionary + 8; at < layout.name_pool; at += 2 * get_u16(file, at)) {
+    for (std::size_t at = layout.dictionary + 8; at < layout.name_pool;
+         at += 2 * get_u16(file, at)) {
         entries.push_back(at);
     }
     return entries;
 }
 
-std::u16string to_u16(const std::filesystem::path& path) { return path.u16string(); }
+std::u16string to_u16(const std::filesystem::path& path) {
+    return path.u16string();
+}
 
 BufferTable::BufferTable(const std::string& file) : bytes_(new std::uint8_t[file.size()]) {
     std::memcpy(bytes_.get(), file.data(), file.size());
     table_.status = ValidateTable(table_, bytes_.get(), file.size());
 }
 
-BufferTable::~BufferTable() { DestroyTable(table_); }
+BufferTable::~BufferTable() {
+    DestroyTable(table_);
+}
 
 FileTable::FileTable(const std::filesystem::path& path) {
     table_.path = copy_string(to_u16(path).c_str());
     LoadTable(table_);
 }
 
-FileTable::~FileTable() { DestroyTable(table_); }
+FileTable::~FileTable() {
+    DestroyTable(table_);
+}
 
 std::u16string decode(const UdtTable& table, std::uint32_t name_offset) {
     char16_t* name = DecodeName(table, name_offset);
@@ -99,14 +109,18 @@ std::u16string second_name_of(UdtTable& table, std::uint32_t code) {
     return decode(table, record_second_name(*record));
 }
 
-
 const char* status_name(TableStatus status) {
     switch (status) {
-        case TableReady: return "TableReady";
-        case TableOpenFailed: return "TableOpenFailed";
-        case TableMappingFailed: return "TableMappingFailed";
-        case TableViewFailed: return "TableViewFailed";
-        case TableInvalid: return "TableInvalid";
+        case TableReady:
+            return "TableReady";
+        case TableOpenFailed:
+            return "TableOpenFailed";
+        case TableMappingFailed:
+            return "TableMappingFailed";
+        case TableViewFailed:
+            return "TableViewFailed";
+        case TableInvalid:
+            return "TableInvalid";
     }
     return "?";
 }

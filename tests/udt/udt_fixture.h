@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "data_file_writer.h"
-#include "udt/udt_table.h"
 #include "support/file_bytes.h"
 #include "support/printing.h"
+#include "udt/udt_table.h"
 
 namespace nrv::test {
 
@@ -42,28 +42,28 @@ std::u16string to_u16(const std::filesystem::path& path);
 // A table validated in a heap copy of exactly the file's size, so that a
 // read past either end is caught by the address sanitizer.
 class BufferTable {
-public:
+  public:
     explicit BufferTable(const std::string& file);
     ~BufferTable();
     BufferTable(const BufferTable&) = delete;
     BufferTable& operator=(const BufferTable&) = delete;
     UdtTable& table() { return table_; }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     UdtTable table_;
 };
 
 // A table loaded with LoadTable from a file, destroyed with DestroyTable.
 class FileTable {
-public:
+  public:
     explicit FileTable(const std::filesystem::path& path);
     ~FileTable();
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     UdtTable& table() { return table_; }
 
-private:
+  private:
     UdtTable table_;
 };
 

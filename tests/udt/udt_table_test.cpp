@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "convert/reading_settings.h"
 #include "platform/allocator.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
-#include "convert/reading_settings.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
 #include "udt_fixture.h"
@@ -188,9 +188,7 @@ TEST(ValidateTable, RegionsMustFitInsideTheContent) {
         return [r](std::string& f, const Layout&) { put_u32(f, 20, r); };
     };
     const auto dictionary_length = [](std::function<std::uint32_t(const Layout&)> d) {
-        return [d](std::string& f, const Layout& l) {
-            put_u32(f, l.dictionary + 4, d(l));
-        };
+        return [d](std::string& f, const Layout& l) { put_u32(f, l.dictionary + 4, d(l)); };
     };
     const std::uint32_t L = static_cast<std::uint32_t>(layout_of(small_file()).content_length);
     const Case cases[] = {
@@ -205,15 +203,14 @@ TEST(ValidateTable, RegionsMustFitInsideTheContent) {
         {"dictionary length 0", dictionary_length([](const Layout&) { return 0u; }), TableInvalid},
         {"dictionary length 7, shorter than its head",
          dictionary_length([](const Layout&) { return 7u; }), TableInvalid},
-        {"dictionary length 8, no words",
-         dictionary_length([](const Layout&) { return 8u; }), TableReady},
+        {"dictionary length 8, no words", dictionary_length([](const Layout&) { return 8u; }),
+         TableReady},
         {"dictionary ending at the content's end, no name pool",
          dictionary_length([](const Layout& l) {
              return static_cast<std::uint32_t>(l.content_length - l.dictionary);
          }),
          TableReady},
-        {"dictionary ending one byte past the content",
-         dictionary_length([](const Layout& l) {
+        {"dictionary ending one byte past the content", dictionary_length([](const Layout& l) {
              return static_cast<std::uint32_t>(l.content_length - l.dictionary + 1);
          }),
          TableInvalid},
@@ -235,7 +232,8 @@ TEST(ValidateTable, RegionsMustFitInsideTheContent) {
         }
         // Whatever the names now point at, looking up and decoding stays in
         // the buffer.
-        for (std::uint32_t code : {0x0009u, 0x0028u, 0x0029u, 0x005Bu, 0x005Du, 0xFFFFu, 0x10000u}) {
+        for (std::uint32_t code :
+             {0x0009u, 0x0028u, 0x0029u, 0x005Bu, 0x005Du, 0xFFFFu, 0x10000u}) {
             if (const CharRecord* record = FindRecord(t, code)) {
                 decode(t, record_first_name(*record));
                 decode(t, record_second_name(*record));

@@ -35,8 +35,9 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         if (out) out.close();
         if (!out) {
             std::filesystem::remove(temporary, ignored);
-            throw FileWriteError(shown(target) +
-                                 ": cannot be written; check that its folder exists and is writable");
+            throw FileWriteError(
+                shown(target) +
+                ": cannot be written; check that its folder exists and is writable");
         }
     }
     std::error_code failed;

@@ -11,7 +11,7 @@ namespace nrv::data_writer {
 // A file that could not be written or put in place; the message names the
 // file, the reason and what to check.
 class FileWriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

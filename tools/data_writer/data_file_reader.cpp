@@ -25,10 +25,12 @@ std::string unit_name(std::uint32_t code) {
 }
 
 class Bytes {
-public:
+  public:
     explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const { return bytes_.size(); }
-    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes_.data()); }
+    const std::uint8_t* data() const {
+        return reinterpret_cast<const std::uint8_t*>(bytes_.data());
+    }
     std::uint8_t u8(std::uint64_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
     std::uint16_t u16(std::uint64_t at) const {
         return static_cast<std::uint16_t>(u8(at) | (u8(at + 1) << 8));
@@ -37,7 +39,7 @@ public:
         return u16(at) | (static_cast<std::uint32_t>(u16(at + 2)) << 16);
     }
 
-private:
+  private:
     std::string_view bytes_;
 };
 
@@ -103,19 +105,19 @@ std::string name_fault(name_entry::Fault fault, std::uint32_t offset, std::uint3
     const std::string entry = "the entry at offset " + std::to_string(offset);
     const std::string word = "the word at index " + std::to_string(value);
     switch (fault) {
-    case name_entry::Fault::OutsidePool:
-        return "offset " + std::to_string(offset) + " lies outside the name pool";
-    case name_entry::Fault::NoLength:
-        return entry + " begins with " + hex16(static_cast<std::uint16_t>(value)) +
-               ", which gives no length";
-    case name_entry::Fault::PastPool:
-        return entry + " runs past the content";
-    case name_entry::Fault::WordOutside:
-        return "word index " + std::to_string(value) + " lies outside the dictionary's words";
-    case name_entry::Fault::EmptyWord:
-        return word + " has a count of 0";
-    case name_entry::Fault::WordPastDictionary:
-        return word + " runs past the dictionary";
+        case name_entry::Fault::OutsidePool:
+            return "offset " + std::to_string(offset) + " lies outside the name pool";
+        case name_entry::Fault::NoLength:
+            return entry + " begins with " + hex16(static_cast<std::uint16_t>(value)) +
+                   ", which gives no length";
+        case name_entry::Fault::PastPool:
+            return entry + " runs past the content";
+        case name_entry::Fault::WordOutside:
+            return "word index " + std::to_string(value) + " lies outside the dictionary's words";
+        case name_entry::Fault::EmptyWord:
+            return word + " has a count of 0";
+        case name_entry::Fault::WordPastDictionary:
+            return word + " runs past the dictionary";
     }
     return entry + " is faulty";
 }
@@ -162,7 +164,8 @@ void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) 
 
     if (file.size() >= 2) {
         report.version = file.u16(layout::kVersionOffset);
-        judge(version, report.version == layout::kOlderVersion || report.version == layout::kVersion,
+        judge(version,
+              report.version == layout::kOlderVersion || report.version == layout::kVersion,
               std::to_string(report.version), "21 or 22");
     }
     if (file.size() < layout::kTrailerLength) {
@@ -170,7 +173,8 @@ void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) 
         return;
     }
     report.content_length = file.u32(layout::kContentLengthOffset);
-    const std::uint64_t expected_size = std::uint64_t{report.content_length} + layout::kTrailerLength;
+    const std::uint64_t expected_size =
+        std::uint64_t{report.content_length} + layout::kTrailerLength;
     judge(size, file.size() == expected_size, std::to_string(file.size()) + " bytes",
           std::to_string(expected_size) + " (content length " +
               std::to_string(report.content_length) + " + 16)");
@@ -203,7 +207,8 @@ void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Re
     if (regions.dictionary + layout::kDictionaryHeadLength > regions.content_end) {
         return fail(test, "records length " + std::to_string(records_length),
                     "at most " +
-                        std::to_string(regions.content_end - layout::kFileHeadLength - layout::kDictionaryHeadLength) +
+                        std::to_string(regions.content_end - layout::kFileHeadLength -
+                                       layout::kDictionaryHeadLength) +
                         " (room for the dictionary's head in the content)");
     }
     report.dictionary_length = file.u32(regions.dictionary + layout::kDictionaryLengthOffset);
@@ -224,8 +229,10 @@ void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Re
 // file has no bytes beyond them.
 void run_records_test(const Bytes& file, DataFileReport& report, DataFileTest& records) {
     const std::uint64_t records_length = report.records_length;
-    const std::uint64_t count = (records_length - layout::kRecordsHeadLength) / layout::kRecordLength;
-    const std::uint64_t extra = (records_length - layout::kRecordsHeadLength) % layout::kRecordLength;
+    const std::uint64_t count =
+        (records_length - layout::kRecordsHeadLength) / layout::kRecordLength;
+    const std::uint64_t extra =
+        (records_length - layout::kRecordsHeadLength) % layout::kRecordLength;
     if (extra == 0) {
         pass(records, std::to_string(count) + " records");
     } else {
@@ -332,7 +339,9 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
 
 }  // namespace
 
-bool IsPseudoCode(std::uint32_t code) { return layout::is_pseudo_code(code); }
+bool IsPseudoCode(std::uint32_t code) {
+    return layout::is_pseudo_code(code);
+}
 
 bool DataFileReport::loads() const {
     int passed = 0;

@@ -14,7 +14,7 @@ namespace {
 namespace layout = udt_format;
 
 class Bytes {
-public:
+  public:
     void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
     void u16(std::uint16_t v) {
         u8(static_cast<std::uint8_t>(v));
@@ -31,7 +31,7 @@ public:
     std::string& str() { return out_; }
     const std::string& view() const { return out_; }
 
-private:
+  private:
     std::string out_;
 };
 
@@ -48,8 +48,9 @@ std::uint16_t check_word(const std::string& content) {
 
 std::vector<DataFileRecord> sorted_records(const DataFileSource& source) {
     std::vector<DataFileRecord> records = source.records;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const DataFileRecord& a, const DataFileRecord& b) { return a.code < b.code; });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const DataFileRecord& a, const DataFileRecord& b) { return a.code < b.code; });
     for (std::size_t i = 1; i < records.size(); ++i) {
         if (records[i].code == records[i - 1].code) {
             throw DataFileError("record code " + hex_code(records[i].code) +
@@ -139,7 +140,8 @@ std::string write_file(std::uint16_t version, const std::vector<DataFileRecord>&
     const std::uint64_t content_length =
         layout::kFileHeadLength + records_length + dictionary_length + pool.bytes.view().size();
     if (content_length + layout::kTrailerLength > layout::kLargestFile) {
-        throw DataFileError("the data file would have " + std::to_string(content_length + layout::kTrailerLength) +
+        throw DataFileError("the data file would have " +
+                            std::to_string(content_length + layout::kTrailerLength) +
                             " bytes; at most 4294967295 fit");
     }
 

@@ -44,7 +44,7 @@ struct WriteStats {
 // A source that cannot be written: duplicate codes, a name too long for the
 // format, a file larger than 4 GiB.  The message says which and why.
 class DataFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

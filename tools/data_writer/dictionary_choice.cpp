@@ -25,14 +25,14 @@ struct Word {
 };
 
 class Chooser {
-public:
+  public:
     explicit Chooser(const std::vector<std::u16string>& names);
 
     void drop_unprofitable();
     bool drop_unreachable(std::size_t first_word_unit, std::size_t max_first_unit);
     DictionaryChoice result() const;
 
-private:
+  private:
     std::int64_t removal_gain(int word);
     void remove(int word, std::vector<int>& deactivated, std::vector<int>& died);
     std::vector<int> layout_order() const;

@@ -82,7 +82,8 @@ FaultCounts show_faults(const std::string& source_name, const std::vector<Source
 }
 
 // Writes the data file and, unless quiet, what it holds.
-void write_data_file(const data_writer::DataFileSource& source, const std::string& output, bool quiet) {
+void write_data_file(const data_writer::DataFileSource& source, const std::string& output,
+                     bool quiet) {
     data_writer::WriteStats stats;
     try {
         data_writer::WriteDataFileAtomically(source, PathFromUtf8(output), &stats);
@@ -102,11 +103,12 @@ void write_data_file(const data_writer::DataFileSource& source, const std::strin
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& arguments) {
-    const CommandLine line(
-        "build",
-        {{"--help", 'h', false}, {"--output", 'o', true}, {"--quiet", 'q', false},
-         {"--strict", 0, false}},
-        arguments);
+    const CommandLine line("build",
+                           {{"--help", 'h', false},
+                            {"--output", 'o', true},
+                            {"--quiet", 'q', false},
+                            {"--strict", 0, false}},
+                           arguments);
     if (line.has("--help")) {
         WriteOut(kHelp);
         return 0;

@@ -32,8 +32,8 @@ const OptionSpec* find_option(const std::vector<OptionSpec>& specs, const std::s
 [[noreturn]] void unknown_option(const std::string& argument, const std::string& see_help) {
     // A text such as "- item" or "-5 degrees" is meant as a word.
     const char first = argument[1] == '-' ? argument[2] : argument[1];
-    const bool looks_like_text = argument.find(' ') != std::string::npos ||
-                                 !std::isalpha(static_cast<unsigned char>(first));
+    const bool looks_like_text =
+        argument.find(' ') != std::string::npos || !std::isalpha(static_cast<unsigned char>(first));
     throw UsageError("unknown option '" + argument + "'" +
                      (looks_like_text ? "; put -- before a text that begins with '-'" : see_help));
 }

@@ -12,13 +12,13 @@ namespace nrv::udt_tool {
 
 // A fault the user makes on the command line; the tool exits with status 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Any other failure; the tool exits with status 1.
 class ToolError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -29,7 +29,7 @@ struct OptionSpec {
 };
 
 class CommandLine {
-public:
+  public:
     // Reads arguments (the words after the subcommand) against specs;
     // throws UsageError for an unknown option or a missing value.  "--"
     // ends the options; "--name=value" and "-oVALUE" are accepted too.
@@ -44,7 +44,7 @@ public:
     // The option's value as a whole number within [low, high].
     std::optional<long> number(const std::string& name, long low, long high) const;
 
-private:
+  private:
     std::string command_;
     std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> words_;

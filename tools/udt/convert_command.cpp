@@ -68,7 +68,9 @@ std::string help_text() {
 }
 
 // A JSON string for UTF-16 text.
-std::string json_string(std::u16string_view text) { return QuotedText(text, Escaped::Controls); }
+std::string json_string(std::u16string_view text) {
+    return QuotedText(text, Escaped::Controls);
+}
 
 // The items as UTF-8, each run of marked items between open and close;
 // pairs of surrogates become one character, a lone one U+FFFD.  The bytes
@@ -165,13 +167,12 @@ bool use_colour(const CommandLine& line) {
            !(term != nullptr && std::string(term) == "dumb");
 }
 
-
 enum class Format { Text, Items, Json };
 
 // Standard output through a buffer of our own, written out when it fills
 // and whenever the input may keep the tool waiting.
 class Output {
-public:
+  public:
     std::string& buffer() { return buffer_; }
     void MaybeWrite() {
         if (buffer_.size() >= kOutputBlock) Write();
@@ -182,13 +183,13 @@ public:
         if (std::fflush(stdout) != 0) throw ToolError("standard output cannot be written");
     }
 
-private:
+  private:
     std::string buffer_;
 };
 
 // The input: the arguments' text, a file, or standard input.
 class Input {
-public:
+  public:
     Input(const std::vector<std::string>& words, const std::string* file) {
         if (!words.empty()) {
             for (const std::string& word : words) text_ += (text_.empty() ? "" : " ") + word;
@@ -226,7 +227,7 @@ public:
         return static_cast<std::size_t>(n);
     }
 
-private:
+  private:
     std::string text_;
     std::size_t text_at_ = 0;
     bool from_text_ = false;
@@ -237,7 +238,7 @@ private:
 
 // Lines in, converted lines out.
 class LineConverter {
-public:
+  public:
     LineConverter(LibrarySession& session, Format format, bool colour, std::size_t piece_units,
                   std::string input_name, Output& output)
         : session_(session),
@@ -276,7 +277,7 @@ public:
     std::size_t units_in() const { return units_in_; }
     std::size_t items_out() const { return items_out_; }
 
-private:
+  private:
     // The bytes of one line, or of its part up to the end of a block.
     void take(std::string_view bytes, bool line_end) {
         if (line_bad_) return;
@@ -419,8 +420,8 @@ private:
     Output& output_;
     char16_t probe_digit_ = 0;
 
-    std::string pending_;    // the start of a UTF-8 sequence that a block cut
-    std::u16string units_;   // the current line's units not yet converted
+    std::string pending_;   // the start of a UTF-8 sequence that a block cut
+    std::u16string units_;  // the current line's units not yet converted
     std::size_t line_bytes_ = 0;
     bool line_bad_ = false;
     std::size_t pieces_in_line_ = 0;
@@ -521,7 +522,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
     warn_of_blank_level(options);
     const std::optional<std::string> file = line.value("--file");
     Input input(line.words(), file ? &*file : nullptr);
-    const std::string input_name = !line.words().empty() ? "the arguments"
+    const std::string input_name = !line.words().empty()  ? "the arguments"
                                    : file && *file != "-" ? *file
                                                           : "standard input";
     const Format format = line.has("--json")    ? Format::Json

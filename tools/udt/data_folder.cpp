@@ -43,7 +43,8 @@ std::map<std::int32_t, FolderLanguage> language_table(const std::filesystem::pat
             begin = tab + 1;
         }
         if (fields.size() < 2 || fields[0].empty() ||
-            fields[0].find_first_not_of("0123456789") != std::string::npos || fields[0].size() > 5) {
+            fields[0].find_first_not_of("0123456789") != std::string::npos ||
+            fields[0].size() > 5) {
             continue;
         }
         FolderLanguage entry;

@@ -116,12 +116,13 @@ int RunDump(const std::vector<std::string>& arguments) {
             if (!language->locale.empty()) {
                 language_line = std::to_string(language->number) + " " + language->locale;
             } else {
-                comment += "\nNo language line: languages.tsv beside the file gives no locale for " +
-                           std::to_string(language->number) + ".";
+                comment +=
+                    "\nNo language line: languages.tsv beside the file gives no locale for " +
+                    std::to_string(language->number) + ".";
             }
         }
-        WriteOutput(output, WriteSource(data_writer::SourceOfDataFile(report), comment,
-                                        language_line));
+        WriteOutput(output,
+                    WriteSource(data_writer::SourceOfDataFile(report), comment, language_line));
         return 0;
     }
     WriteOutput(output, report_text(name, report, !line.has("--no-records")));

@@ -53,7 +53,9 @@ unsigned hex_value(char16_t c) {
 }
 
 // The blanks the profile reader trims.
-bool is_blank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A; }
+bool is_blank(char16_t c) {
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A;
+}
 
 std::u16string_view trim(std::u16string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -75,8 +77,8 @@ bool same_name(std::u16string_view a, std::u16string_view b) {
 // the last place, the unit before it goes too.
 std::u16string profile_value(std::u16string_view value) {
     constexpr std::size_t capacity = kMaxSettingUnits + 1;
-    const bool quoted = value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') &&
-                        value.back() == value[0];
+    const bool quoted =
+        value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0];
     if (quoted) value.remove_prefix(1);  // the closing quote still counts
     std::u16string copy(value.substr(0, capacity - 1));
     if (quoted && capacity >= value.size() && !copy.empty()) copy.pop_back();
@@ -95,10 +97,14 @@ bool shown_as_escape(char16_t unit) {
 
 const char* IniEncodingName(IniEncoding encoding) {
     switch (encoding) {
-        case IniEncoding::Utf16Le: return "UTF-16LE";
-        case IniEncoding::Utf16Be: return "UTF-16BE";
-        case IniEncoding::Utf8: return "UTF-8";
-        case IniEncoding::Windows1252: return "Windows-1252";
+        case IniEncoding::Utf16Le:
+            return "UTF-16LE";
+        case IniEncoding::Utf16Be:
+            return "UTF-16BE";
+        case IniEncoding::Utf8:
+            return "UTF-8";
+        case IniEncoding::Windows1252:
+            return "Windows-1252";
     }
     return "";
 }
@@ -124,7 +130,8 @@ std::u16string DecodeValueEscapes(std::u16string_view value) {
         }
         if (i + 1 < digits.size() && digits[i] == u'0' && (digits[i + 1] | 0x20) == u'x') i += 2;
         long number = 0;
-        while (i < digits.size() && is_hex_digit(digits[i])) number = number * 16 + hex_value(digits[i++]);
+        while (i < digits.size() && is_hex_digit(digits[i]))
+            number = number * 16 + hex_value(digits[i++]);
         if (negative) number = -number;
         const auto unit = static_cast<char16_t>(number & 0xFFFF);
         // A NUL ends the library's string.
@@ -151,8 +158,9 @@ std::u16string UnitsOfArgument(const std::string& text, const std::string& what)
         if (i + 4 >= units->size() || !is_hex_digit((*units)[i + 1]) ||
             !is_hex_digit((*units)[i + 2]) || !is_hex_digit((*units)[i + 3]) ||
             !is_hex_digit((*units)[i + 4])) {
-            throw UsageError(what + ": a backslash starts an escape of four hexadecimal digits, "
-                                    "such as \\00A0; write a backslash itself as \\005C");
+            throw UsageError(what +
+                             ": a backslash starts an escape of four hexadecimal digits, "
+                             "such as \\00A0; write a backslash itself as \\005C");
         }
         unsigned value = 0;
         for (std::size_t k = 1; k <= 4; ++k) value = value * 16 + hex_value((*units)[i + k]);
@@ -215,7 +223,8 @@ PromptReading ReadPromptFile(std::string_view bytes) {
     const std::size_t start = found + 9;
     for (std::size_t end = start; end < text.size(); ++end) {
         if (text[end] == u'"' && text[end - 1] != u'\\') {
-            reading.prompt = DecodeValueEscapes(std::u16string_view(text).substr(start, end - start));
+            reading.prompt =
+                DecodeValueEscapes(std::u16string_view(text).substr(start, end - start));
             break;
         }
     }

@@ -47,8 +47,8 @@ int RunLanguages(const std::vector<std::string>& arguments) {
     for (const FolderLanguage& language : languages) {
         locale_width = std::max(locale_width, CodePointCount(language.locale));
     }
-    std::string out = "number  " + std::string("locale") + std::string(locale_width - 6 + 2, ' ') +
-                      "name\n";
+    std::string out =
+        "number  " + std::string("locale") + std::string(locale_width - 6 + 2, ' ') + "name\n";
     for (const FolderLanguage& language : languages) {
         std::string number = std::to_string(language.number);
         number.resize(std::max<std::size_t>(number.size(), 8), ' ');

@@ -53,8 +53,8 @@ std::string table_fault(const std::filesystem::path& file, std::int32_t init_res
                    "TableOpenFailed (1): no such file, and the folder holds no ChrNNNNN.udt at "
                    "all; give the data folder with --data";
         }
-        return answered + "TableOpenFailed (1): no such file; the folder has files for " +
-               numbers + "; 'udt languages --data " + Utf8OfPath(folder) + "' lists them";
+        return answered + "TableOpenFailed (1): no such file; the folder has files for " + numbers +
+               "; 'udt languages --data " + Utf8OfPath(folder) + "' lists them";
     }
     std::string bytes;
     try {
@@ -135,10 +135,11 @@ ReadingOptions ReadReadingOptions(const CommandLine& line) {
         // The library counts UTF-16 units, so a character beyond U+FFFF
         // counts twice.
         if (options.custom_row->size() != 12) {
-            throw UsageError("--custom takes twelve units, one per class 0..11, as in "
-                             "011122222211, not " +
-                             std::to_string(options.custom_row->size()) +
-                             "; the library rejects a row of any other length");
+            throw UsageError(
+                "--custom takes twelve units, one per class 0..11, as in "
+                "011122222211, not " +
+                std::to_string(options.custom_row->size()) +
+                "; the library rejects a row of any other length");
         }
         for (std::size_t k = 0; k < options.custom_row->size(); ++k) {
             const char16_t unit = (*options.custom_row)[k];

@@ -46,7 +46,7 @@ std::filesystem::path BundledDataFolder();
 std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int32_t language);
 
 class LibrarySession {
-public:
+  public:
     // Starts the library; when Init fails, throws ToolError naming the data
     // file, its table status and what is wrong with it.
     explicit LibrarySession(const ReadingOptions& options);
@@ -75,7 +75,7 @@ public:
     std::int32_t numbers() const { return numbers_; }
     std::int32_t level() const { return level_; }
 
-private:
+  private:
     std::filesystem::path data_file_;
     data_writer::DataFileReport report_;
     std::u16string plain_;

@@ -54,8 +54,9 @@ int RunPrompt(const std::vector<std::string>& arguments) {
         WriteOut(kHelp);
         return 0;
     }
-    const std::optional<long> language = line.number(
-        "--lang", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    const std::optional<long> language =
+        line.number("--lang", std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max());
     if (!language) throw UsageError("prompt needs --lang N, the language number");
     if (line.words().size() > 1) {
         throw UsageError("prompt takes at most one TEXT; put a prompt with blanks in quotes");
@@ -73,8 +74,9 @@ int RunPrompt(const std::vector<std::string>& arguments) {
 
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        WriteOut(name + ": no such file, so the built-in prompt \"Caps \" applies; the library\n"
-                        "  creates the file with it on its first start for language " +
+        WriteOut(name +
+                 ": no such file, so the built-in prompt \"Caps \" applies; the library\n"
+                 "  creates the file with it on its first start for language " +
                  std::to_string(*language) + " where it may write there\n");
         return 0;
     }
@@ -86,9 +88,10 @@ int RunPrompt(const std::vector<std::string>& arguments) {
         text += "no CAPITAL=\"...\" value, so the built-in prompt \"Caps \" applies\n";
     }
     if (reading.encoding != IniEncoding::Utf16Le) {
-        text += "  the file does not begin with FF FE, so the library reads it as Windows-1252;\n"
-                "  write it with 'udt prompt --lang " +
-                std::to_string(*language) + " TEXT' to have it read as written\n";
+        text +=
+            "  the file does not begin with FF FE, so the library reads it as Windows-1252;\n"
+            "  write it with 'udt prompt --lang " +
+            std::to_string(*language) + " TEXT' to have it read as written\n";
     }
     WriteOut(text);
     return 0;

@@ -71,8 +71,8 @@ void check_values(const std::u16string& replace, const std::u16string& substitut
         // line's value, and one of them would be the closing quote.
         const std::size_t written = EncodedSettingValue(*value).size() - 2;
         if (written > kMaxSettingUnits - 1) {
-            throw UsageError(std::string(value == &replace ? "REPLACE" : "SUBSTITUTE") +
-                             " takes " + std::to_string(written) +
+            throw UsageError(std::string(value == &replace ? "REPLACE" : "SUBSTITUTE") + " takes " +
+                             std::to_string(written) +
                              " units once written with its escapes; the library reads at most " +
                              std::to_string(kMaxSettingUnits - 1) + " between quotes");
         }
@@ -82,7 +82,8 @@ void check_values(const std::u16string& replace, const std::u16string& substitut
 // --set: writes the file and, unless quiet, the pairs it holds.
 int set_pairs(const CommandLine& line, const std::filesystem::path& path, const std::string& name) {
     if (line.words().size() != 2) {
-        throw UsageError("--set takes two values, REPLACE and SUBSTITUTE; see 'udt replace --help'");
+        throw UsageError(
+            "--set takes two values, REPLACE and SUBSTITUTE; see 'udt replace --help'");
     }
     const std::u16string replace = UnitsOfArgument(line.words()[0], "REPLACE");
     const std::u16string substitute = UnitsOfArgument(line.words()[1], "SUBSTITUTE");
@@ -127,10 +128,12 @@ int show_pairs(const std::filesystem::path& path, const std::string& name) {
 }  // namespace
 
 int RunReplace(const std::vector<std::string>& arguments) {
-    const CommandLine line(
-        "replace",
-        {{"--help", 'h', false}, {"--lib-dir", 0, true}, {"--set", 0, false}, {"--quiet", 'q', false}},
-        arguments);
+    const CommandLine line("replace",
+                           {{"--help", 'h', false},
+                            {"--lib-dir", 0, true},
+                            {"--set", 0, false},
+                            {"--quiet", 'q', false}},
+                           arguments);
     if (line.has("--help")) {
         WriteOut(kHelp);
         return 0;

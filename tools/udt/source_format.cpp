@@ -27,7 +27,7 @@ bool is_hex(char c) {
 
 // One line, consumed field by field.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view line) : line_(line) {}
 
     void skip_blanks() {
@@ -94,7 +94,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string_view line_;
     std::size_t at_ = 0;
 };
@@ -226,7 +226,8 @@ bool parse_names(ParseState& state, std::size_t line, LineReader& reader,
         reader.skip_blanks();
         if (reader.peek() != '"') break;
         if (reader.column() == before) {
-            state.fault(line, "put a blank before each name (column " + std::to_string(before) + ")");
+            state.fault(line,
+                        "put a blank before each name (column " + std::to_string(before) + ")");
             return false;
         }
         std::optional<std::u16string> name = reader.quoted_name(fault);
@@ -243,7 +244,8 @@ bool parse_names(ParseState& state, std::size_t line, LineReader& reader,
     if (!rest_is_empty(reader)) {
         state.fault(line, "unexpected text after the " +
                               std::string(names.size() == 1 ? "name" : "names") + " (column " +
-                              std::to_string(reader.column()) + "); a record has at most two names");
+                              std::to_string(reader.column()) +
+                              "); a record has at most two names");
         return false;
     }
     return true;
@@ -255,7 +257,8 @@ bool check_names(ParseState& state, std::size_t line, std::uint32_t code,
                  const std::vector<std::u16string>& names) {
     for (const std::u16string& name : names) {
         if (name.size() > data_writer::kLongestName) {
-            state.fault(line, "a name of " + std::to_string(name.size()) + " UTF-16 units; at most " +
+            state.fault(line, "a name of " + std::to_string(name.size()) +
+                                  " UTF-16 units; at most " +
                                   std::to_string(data_writer::kLongestName) + " fit");
             return false;
         }
@@ -305,7 +308,9 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
 
 }  // namespace
 
-std::string QuotedName(const std::u16string& name) { return QuotedText(name, Escaped::Invisible); }
+std::string QuotedName(const std::u16string& name) {
+    return QuotedText(name, Escaped::Invisible);
+}
 
 bool ParsedSource::ok() const {
     return std::none_of(faults.begin(), faults.end(),
@@ -324,8 +329,9 @@ std::optional<SourceFault> MissingPseudoCodes(const data_writer::DataFileSource&
     if (source.records.empty()) return std::nullopt;
     std::string missing;
     for (const auto& pseudo : kPseudoCodes) {
-        const bool found = std::any_of(source.records.begin(), source.records.end(),
-                                       [&](const DataFileRecord& r) { return r.code == pseudo.code; });
+        const bool found =
+            std::any_of(source.records.begin(), source.records.end(),
+                        [&](const DataFileRecord& r) { return r.code == pseudo.code; });
         if (found) continue;
         missing += std::string(missing.empty() ? "" : ", ") + UnitName(pseudo.code) + " (" +
                    pseudo.group + ")";

@@ -8,8 +8,8 @@ std::size_t FirstPieceLength(std::u16string_view units, std::size_t limit) {
         if (units[end - 1] == u' ' && units[end] != u' ') return end;
     }
     const char16_t last = units[limit - 1];
-    const bool splits_pair = last >= 0xD800 && last <= 0xDBFF && units[limit] >= 0xDC00 &&
-                             units[limit] <= 0xDFFF;
+    const bool splits_pair =
+        last >= 0xD800 && last <= 0xDBFF && units[limit] >= 0xDC00 && units[limit] <= 0xDFFF;
     return splits_pair ? limit - 1 : limit;
 }
 

@@ -24,7 +24,6 @@ bool StandardOutputIsTerminal();
 // folder where the library looks for its INI files.
 std::filesystem::path LoadedLibraryPath();
 
-
 // Reads what standard input has ready, waiting only when it has nothing:
 // the number of bytes read, 0 at its end, -1 when it cannot be read.
 long ReadStandardInputSome(char* buffer, std::size_t size);

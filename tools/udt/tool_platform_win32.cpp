@@ -55,9 +55,9 @@ bool StandardOutputIsTerminal() {
 std::filesystem::path LoadedLibraryPath() {
     HMODULE module = nullptr;
     // Any of the nine exports lies inside the DLL that this program loaded.
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&Init)), &module)) {
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&Init)), &module)) {
         throw ToolError("cannot find the folder of the loaded library; give it with --lib-dir");
     }
     std::wstring buffer(32768, L'\0');

@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/releases.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
+#include "platform/releases.h"
 
 namespace nrv::platform {
 namespace {
@@ -32,24 +32,28 @@ Handle Open(const char16_t* path, int flags, mode_t mode = 0) {
     return fd < 0 ? kNoHandle : fd;
 }
 
-int Fd(Handle handle) { return static_cast<int>(handle); }
+int Fd(Handle handle) {
+    return static_cast<int>(handle);
+}
 
 }  // namespace
 
 bool PathExists(const char16_t* path) {
     NativePathBytes native(path);
-    struct stat st{};
+    struct stat st {};
     return native.ok() && ::stat(native.c_str(), &st) == 0;
 }
 
-Handle OpenFileForRead(const char16_t* path) { return Open(path, O_RDONLY); }
+Handle OpenFileForRead(const char16_t* path) {
+    return Open(path, O_RDONLY);
+}
 
 Handle CreateNewFile(const char16_t* path) {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
 }
 
 bool FileSize32(Handle file, std::uint32_t* size) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Fd(file), &st) != 0) return false;
     *size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
     return true;
@@ -87,7 +91,7 @@ void CloseFile(Handle file) {
 // A mapping is a second descriptor of the file, as a Win32 mapping is a
 // handle of its own; the view is read through it.
 Handle CreateReadOnlyMapping(Handle file) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Fd(file), &st) != 0 || st.st_size <= 0) return kNoHandle;
     int fd = ::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
     return fd < 0 ? kNoHandle : fd;
@@ -100,7 +104,7 @@ Handle CreateReadOnlyMapping(Handle file) {
 // (FileSize32).  The pages past what was read are given back at once, so
 // that the length is also what UnmapView needs.
 const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(Fd(mapping), &st) != 0 || st.st_size <= 0) return nullptr;
     const std::uint64_t wanted = static_cast<std::uint64_t>(st.st_size) & UINT32_MAX;
     if (wanted == 0 || wanted > SIZE_MAX) return nullptr;
@@ -117,8 +121,8 @@ const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
     std::size_t done = 0;
     bool failed = false;
     while (done < capacity) {
-        const ssize_t n = ::pread(Fd(mapping), bytes + done, capacity - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(Fd(mapping), bytes + done, capacity - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         failed = n < 0;
         if (n <= 0) break;

@@ -19,13 +19,13 @@ struct IniLine {
 };
 
 class LineScanner {
-public:
+  public:
     explicit LineScanner(const Text& text) : at_(text.units), end_(text.units + text.count) {}
 
     // The next line that is not blank; false at the end of the text.
     bool next(IniLine* line);
 
-private:
+  private:
     const char16_t* at_;
     const char16_t* end_;
 };

@@ -21,7 +21,9 @@ inline Span span_of(const char16_t* s) {
 }
 
 // The blanks the Win32 services trim: the C white space and Ctrl-Z.
-inline bool is_blank(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A; }
+inline bool is_blank(char16_t c) {
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A;
+}
 
 inline Span trim_front(Span s) {
     while (s.begin < s.end && is_blank(*s.begin)) ++s.begin;
@@ -33,7 +35,9 @@ inline Span trim_back(Span s) {
     return s;
 }
 
-inline Span trim(Span s) { return trim_back(trim_front(s)); }
+inline Span trim(Span s) {
+    return trim_back(trim_front(s));
+}
 
 inline Span cut_at_nul(Span s) {
     for (const char16_t* p = s.begin; p < s.end; ++p) {

@@ -22,8 +22,7 @@ NativePathBytes::NativePathBytes(const char16_t* path) {
     ok_ = true;
 }
 
-std::size_t Utf8ToUtf16(const char* bytes, std::size_t count, char16_t* out,
-                        std::size_t capacity) {
+std::size_t Utf8ToUtf16(const char* bytes, std::size_t count, char16_t* out, std::size_t capacity) {
     std::size_t needed = 0;
     utf8::Decode(reinterpret_cast<const std::uint8_t*>(bytes), count, utf8::Decoding::Lenient,
                  [&](char16_t unit) {

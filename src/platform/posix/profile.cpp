@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,7 +51,7 @@ Load load_file(const char* native, std::uint8_t** bytes, std::size_t* size, mode
     const int fd = OpenRegularFile(native, O_RDONLY);
     if (fd < 0) return errno == ENOENT ? Load::kMissing : Load::kFailed;
 
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
         static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
         ::close(fd);
@@ -168,8 +168,8 @@ bool WriteProfileString(const char16_t* section, const char16_t* key, const char
 
     // Every line comes out no longer than it went in, plus CR LF; the key,
     // its value and a new header come on top.
-    std::size_t capacity = 2 * text.count + setting.new_section.size() +
-                           setting.new_key.size() + setting.new_value.size() + 16;
+    std::size_t capacity = 2 * text.count + setting.new_section.size() + setting.new_key.size() +
+                           setting.new_value.size() + 16;
     char16_t* units = new_string(capacity);
     if (units == nullptr) {
         release(text.units);

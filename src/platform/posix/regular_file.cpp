@@ -15,7 +15,7 @@ int OpenRegularFile(const char* native, int flags, mode_t mode) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 
-    struct stat st{};
+    struct stat st {};
     const int status = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {

@@ -7,8 +7,12 @@
 namespace nrv::platform {
 namespace {
 
-LPCWSTR Wide(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
-HANDLE Native(Handle h) { return reinterpret_cast<HANDLE>(h); }
+LPCWSTR Wide(const char16_t* s) {
+    return reinterpret_cast<LPCWSTR>(s);
+}
+HANDLE Native(Handle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
 Handle Ours(HANDLE h) {
     return h == INVALID_HANDLE_VALUE || h == nullptr ? kNoHandle : reinterpret_cast<Handle>(h);
 }

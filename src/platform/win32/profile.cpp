@@ -8,7 +8,9 @@
 
 namespace nrv::platform {
 namespace {
-LPCWSTR Wide(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
+LPCWSTR Wide(const char16_t* s) {
+    return reinterpret_cast<LPCWSTR>(s);
+}
 }  // namespace
 
 std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
