@@ -39,14 +39,13 @@ std::string help_text() {
     return "usage: udt convert [options] [--] [TEXT...]\n"
            "\n"
            "Converts text the way a host does, through the engine library, whose results\n"
-           "are those of the exported functions, and prints the result as UTF-8. The text comes "
-           "from the arguments (joined by\n"
-           "blanks), from -f FILE, or from standard input. It is a filter: each line is\n"
-           "converted by itself and printed as soon as it has been read. A line that is\n"
-           "not UTF-8, or holds a NUL, is reported on standard error with its line and\n"
-           "column and gives no output; the other lines are converted, and the exit\n"
-           "status is then 1. Marked items (attribute 2) are shown in brackets, [like\n"
-           "this], or in reverse video on a terminal.\n"
+           "are those of the exported functions, and prints the result as UTF-8. The text\n"
+           "comes from the arguments (joined by blanks), from -f FILE, or from standard\n"
+           "input. It is a filter: each line is converted by itself and printed as soon\n"
+           "as it has been read. A line that is not UTF-8, or holds a NUL, is reported on\n"
+           "standard error with its line and column and gives no output; the other lines\n"
+           "are converted, and the exit status is then 1. Marked items (attribute 2) are\n"
+           "shown in brackets, [like this], or in reverse video on a terminal.\n"
            "\n"
            "A line longer than the piece size is converted in pieces, each cut just\n"
            "after a blank (or, in a stretch without one, at the piece size). The blank\n"
@@ -619,11 +618,11 @@ void convert_input_on_threads(Input& input, std::vector<std::unique_ptr<Worker>>
             if (fault) std::rethrow_exception(fault);
         }
         for (std::size_t k = 1; k < runs.size(); ++k) WriteError(workers[k]->errors);
+        // Each share goes out as it is, swapped in rather than copied.
         for (std::size_t k = 1; k < runs.size(); ++k) {
-            output.buffer() += workers[k]->held.buffer();
-            workers[k]->held.buffer().clear();
+            output.Write();
+            output.buffer().swap(workers[k]->held.buffer());
             workers[k]->errors.clear();
-            output.MaybeWrite();
         }
         feed_first(bytes.substr(tail_at));
     }
