@@ -71,11 +71,11 @@ if(STEP STREQUAL "install")
         -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${EXPORT_SCRIPT})
     run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DLIBRARY=${PREFIX}/${LIBRARY_DIR}/${ENGINE_LIBRARY_FILE}
         -DWINDOWS=ON -DPREFIX=nrv_ -DFORMAT=${FORMAT} -DSYSTEM_DLLS=${SYSTEM_DLLS} -P ${EXPORT_SCRIPT})
-    # udt.exe is linked to the DLL beside it and to nothing else but the system.
+    # udt.exe is linked to the two DLLs beside it and to nothing else but the system.
     run(${OBJDUMP} -p ${PREFIX}/bin/${TOOL_FILE})
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${output}")
     foreach(import IN LISTS imports)
-      if(NOT import MATCHES "^DLL Name: (${LIBRARY_FILE}|[A-Za-z0-9_]+32\\.dll|msvcrt\\.dll)$")
+      if(NOT import MATCHES "^DLL Name: (${LIBRARY_FILE}|${ENGINE_LIBRARY_FILE}|[A-Za-z0-9_]+32\\.dll|msvcrt\\.dll)$")
         message(FATAL_ERROR "the installed ${TOOL_FILE} needs a DLL the install lacks: ${import}")
       endif()
     endforeach()

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "command_line.h"
 #include "commands.h"
 #include "library_session.h"
+#include "reader_session.h"
 #include "text_pieces.h"
 #include "tool_io.h"
 #include "tool_platform.h"
@@ -23,21 +27,25 @@ namespace {
 // kMostItems items before it is cut again: with the text, its items and the
 // output, the tool stays within a few tens of MiB for a line of any length.
 constexpr std::size_t kPieceUnits = 32768;
-constexpr std::int32_t kMostItems = 1 << 20;
+constexpr std::size_t kMostItems = 1 << 20;
 constexpr std::size_t kReadBlock = 65536;
 constexpr std::size_t kOutputBlock = 1 << 20;
+// With -j N the input is read in larger blocks, whose whole lines the
+// threads share.
+constexpr std::size_t kParallelReadBlock = 1 << 18;
+constexpr long kMostJobs = 256;
 
 std::string help_text() {
     return "usage: udt convert [options] [--] [TEXT...]\n"
            "\n"
-           "Converts text the way a host does, through the library's exported functions,\n"
-           "and prints the result as UTF-8. The text comes from the arguments (joined by\n"
-           "blanks), from -f FILE, or from standard input. It is a filter: each line is\n"
-           "converted by itself and printed as soon as it has been read. A line that is\n"
-           "not UTF-8, or holds a NUL, is reported on standard error with its line and\n"
-           "column and gives no output; the other lines are converted, and the exit\n"
-           "status is then 1. Marked items (attribute 2) are shown in brackets, [like\n"
-           "this], or in reverse video on a terminal.\n"
+           "Converts text the way a host does, through the engine library, whose results\n"
+           "are those of the exported functions, and prints the result as UTF-8. The text\n"
+           "comes from the arguments (joined by blanks), from -f FILE, or from standard\n"
+           "input. It is a filter: each line is converted by itself and printed as soon\n"
+           "as it has been read. A line that is not UTF-8, or holds a NUL, is reported on\n"
+           "standard error with its line and column and gives no output; the other lines\n"
+           "are converted, and the exit status is then 1. Marked items (attribute 2) are\n"
+           "shown in brackets, [like this], or in reverse video on a terminal.\n"
            "\n"
            "A line longer than the piece size is converted in pieces, each cut just\n"
            "after a blank (or, in a stretch without one, at the piece size). The blank\n"
@@ -59,6 +67,12 @@ std::string help_text() {
            ")\n"
            "  --timing        print on standard error the time spent in the library\n"
            "                  and in the tool itself\n"
+           "  -j, --jobs N    convert on N threads (1.." +
+           std::to_string(kMostJobs) +
+           ", default 1), each with a reader\n"
+           "                  of its own on one shared engine; whole lines are shared out\n"
+           "                  and printed in their order, so the output is that of one\n"
+           "                  thread\n"
            "  --              ends the options: every later word is text, even '-x'\n"
            "\n"
            "Examples:\n"
@@ -76,7 +90,7 @@ std::string json_string(std::u16string_view text) {
 // pairs of surrogates become one character, a lone one U+FFFD.  The bytes
 // are written into room made beforehand: four at most for each item, and
 // more room where a marked run begins.
-void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
+void append_rendered(std::string& out, const nrv_item* items, std::size_t count,
                      const std::string& open, const std::string& close) {
     std::size_t at = out.size();
     out.resize(at + 4 * count + close.size());
@@ -89,7 +103,7 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
         for (char c : text) *to++ = c;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        const bool marked = items[i].attribute == NRV_UDT_ATTRIBUTE_MARKED;
+        const bool marked = items[i].attribute == NRV_ATTRIBUTE_MARKED;
         if (marked != in_mark) {
             put_text(marked ? open : close, count - i);
             in_mark = marked;
@@ -102,7 +116,7 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
         if (c >= 0xD800 && c <= 0xDFFF) {
             const bool pair = c <= 0xDBFF && i + 1 < count && items[i + 1].unit >= 0xDC00 &&
                               items[i + 1].unit <= 0xDFFF &&
-                              (items[i + 1].attribute == NRV_UDT_ATTRIBUTE_MARKED) == marked;
+                              (items[i + 1].attribute == NRV_ATTRIBUTE_MARKED) == marked;
             if (pair) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (items[++i].unit - 0xDC00u);
             } else {
@@ -128,14 +142,14 @@ void append_rendered(std::string& out, const UdtItem* items, std::size_t count,
     out.resize(at);
 }
 
-std::u16string units_of(const UdtItem* items, std::size_t count) {
+std::u16string units_of(const nrv_item* items, std::size_t count) {
     std::u16string text(count, u'\0');
     for (std::size_t i = 0; i < count; ++i) text[i] = static_cast<char16_t>(items[i].unit);
     return text;
 }
 
 // One input line as a JSON object: its text, the output and every item.
-std::string json_line(std::u16string_view text, const UdtItem* items, std::size_t count) {
+std::string json_line(std::u16string_view text, const nrv_item* items, std::size_t count) {
     std::string out = "{\"text\":" + json_string(text) +
                       ",\"output\":" + json_string(units_of(items, count)) + ",\"items\":[";
     for (std::size_t i = 0; i < count; ++i) {
@@ -147,10 +161,10 @@ std::string json_line(std::u16string_view text, const UdtItem* items, std::size_
 }
 
 // One line per item: the unit, its attribute and the unit as text.
-std::string item_lines(const UdtItem* items, std::size_t count) {
+std::string item_lines(const nrv_item* items, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
-        const UdtItem& item = items[i];
+        const nrv_item& item = items[i];
         out += UnitName(item.unit) + " " + std::to_string(item.attribute) + " " +
                json_string(std::u16string(1, static_cast<char16_t>(item.unit))) + "\n";
     }
@@ -170,12 +184,14 @@ bool use_colour(const CommandLine& line) {
 enum class Format { Text, Items, Json };
 
 // Standard output through a buffer of our own, written out when it fills
-// and whenever the input may keep the tool waiting.
+// and whenever the input may keep the tool waiting.  A thread's output is
+// held whole until it is appended to standard output's in line order.
 class Output {
   public:
+    explicit Output(bool held = false) : held_(held) {}
     std::string& buffer() { return buffer_; }
     void MaybeWrite() {
-        if (buffer_.size() >= kOutputBlock) Write();
+        if (!held_ && buffer_.size() >= kOutputBlock) Write();
     }
     void Write() {
         WriteOut(buffer_);
@@ -185,6 +201,7 @@ class Output {
 
   private:
     std::string buffer_;
+    bool held_;
 };
 
 // The input: the arguments' text, a file, or standard input.
@@ -239,17 +256,24 @@ class Input {
 // Lines in, converted lines out.
 class LineConverter {
   public:
-    LineConverter(LibrarySession& session, Format format, bool colour, std::size_t piece_units,
-                  std::string input_name, Output& output)
+    // Reports of bad lines go to standard error at once, or into errors
+    // when it is given.
+    LineConverter(ReaderSession& session, Format format, bool colour, std::size_t piece_units,
+                  std::string input_name, Output& output, std::string* errors = nullptr)
         : session_(session),
           format_(format),
           open_(colour ? "\x1b[7m" : "["),
           close_(colour ? "\x1b[27m" : "]"),
           piece_units_(piece_units),
           input_name_(std::move(input_name)),
-          output_(output) {
+          output_(output),
+          errors_(errors) {
         find_probe_digit();
     }
+
+    // The lines of the input before the next one this converter takes, for
+    // numbering the lines it reports.
+    void StartAtLine(std::size_t lines_before) { line_offset_ = lines_before - lines_; }
 
     // Takes the next bytes of the input; lines may run across calls.
     void Feed(std::string_view bytes) {
@@ -311,7 +335,13 @@ class LineConverter {
     }
 
     void reject(const std::string& fault) {
-        WriteError("udt: " + input_name_ + ":" + std::to_string(lines_ + 1) + ": " + fault + "\n");
+        const std::string report = "udt: " + input_name_ + ":" +
+                                   std::to_string(line_offset_ + lines_ + 1) + ": " + fault + "\n";
+        if (errors_ != nullptr) {
+            *errors_ += report;
+        } else {
+            WriteError(report);
+        }
         line_bad_ = true;
         ++bad_lines_;
         pending_.clear();
@@ -340,7 +370,7 @@ class LineConverter {
     void convert_piece(std::u16string_view piece, bool line_end) {
         text_.assign(prefix_);
         text_.append(piece);
-        const std::int32_t count = session_.Count(text_);
+        const std::size_t count = session_.Count(text_);
         if (count > kMostItems && piece.size() >= 64) {
             // Too many items for one call: the piece is converted in halves.
             const std::size_t half = FirstPieceLength(piece, piece.size() / 2);
@@ -350,7 +380,7 @@ class LineConverter {
             return;
         }
         session_.Fill(text_, count, items_);
-        const UdtItem* items = items_.data() + drop_;
+        const nrv_item* items = items_.data() + drop_;
         const std::size_t shown = items_.size() - drop_;
         units_in_ += piece.size();
         items_out_ += shown;
@@ -366,7 +396,7 @@ class LineConverter {
                 break;
             case Format::Items:
                 // An empty line between the items of two input lines.
-                if (pieces_in_line_ == 0 && lines_ > 0) out += '\n';
+                if (pieces_in_line_ == 0 && line_offset_ + lines_ > 0) out += '\n';
                 out += item_lines(items, shown);
                 break;
         }
@@ -379,7 +409,7 @@ class LineConverter {
     // the state the whole line would be in: the last unit of this piece,
     // and, where digits go in pairs and this piece leaves a pair open, a
     // digit before it that opens one.  Its output is left out.
-    void continue_after(char16_t last, std::int32_t count) {
+    void continue_after(char16_t last, std::size_t count) {
         prefix_.assign(1, last);
         if (probe_digit_ != 0) {
             text_.push_back(probe_digit_);
@@ -412,12 +442,14 @@ class LineConverter {
         }
     }
 
-    LibrarySession& session_;
+    ReaderSession& session_;
     Format format_;
     std::string open_, close_;
     std::size_t piece_units_;
     std::string input_name_;
     Output& output_;
+    std::string* errors_;
+    std::size_t line_offset_ = 0;  // the lines of the input before this converter's first
     char16_t probe_digit_ = 0;
 
     std::string pending_;   // the start of a UTF-8 sequence that a block cut
@@ -428,7 +460,7 @@ class LineConverter {
     std::u16string prefix_;  // what goes before the next piece
     std::size_t drop_ = 0;   // the items of prefix_
     std::u16string text_;
-    std::vector<UdtItem> items_;
+    std::vector<nrv_item> items_;
 
     std::size_t lines_ = 0, bad_lines_ = 0, units_in_ = 0, items_out_ = 0;
 };
@@ -455,7 +487,8 @@ std::vector<OptionSpec> convert_options() {
                                {"--json", 0, false},
                                {"--color", 0, true},
                                {"--piece", 0, true},
-                               {"--timing", 0, false}});
+                               {"--timing", 0, false},
+                               {"--jobs", 'j', true}});
     return specs;
 }
 
@@ -492,17 +525,160 @@ void convert_input(Input& input, LineConverter& converter, Output& output) {
     output.Write();
 }
 
-void write_timing(const LineConverter& converter, const LibrarySession& session,
+// One thread of -j N: its reader, and the output and reports of its share
+// of a block, held until they go out in line order.  The first thread's
+// share always comes first, so it writes to standard output and reports at
+// once, as a single thread does.
+struct Worker {
+    Worker(const EngineSession& engine, Format format, bool colour, std::size_t piece_units,
+           const std::string& input_name, Output* first_output)
+        : reader(engine),
+          held(true),
+          converter(reader, format, colour, piece_units, input_name,
+                    first_output != nullptr ? *first_output : held,
+                    first_output != nullptr ? nullptr : &errors) {}
+    ReaderSession reader;
+    Output held;
+    std::string errors;
+    LineConverter converter;
+};
+
+// The whole lines of bytes cut into at most parts runs of about equal size,
+// each ending at a line end.
+std::vector<std::string_view> line_runs(std::string_view bytes, std::size_t parts) {
+    std::vector<std::string_view> runs;
+    const std::size_t step = bytes.size() / parts + 1;
+    while (!bytes.empty()) {
+        std::size_t end = bytes.find('\n', std::min(step, bytes.size()) - 1);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        runs.push_back(bytes.substr(0, end));
+        bytes.remove_prefix(end);
+    }
+    return runs;
+}
+
+// The input on several threads.  Of each block, the first worker takes the
+// line the last block left open, up to its end, and the part after the last
+// line end; the whole lines between are shared among all the workers, which
+// convert them at once.  Output and reports go out in the order of the
+// lines, so that the result is that of one thread.
+void convert_input_on_threads(Input& input, std::vector<std::unique_ptr<Worker>>& workers,
+                              Output& output) {
+    LineConverter& first = workers[0]->converter;
+    auto lines_so_far = [&] {
+        std::size_t lines = 0;
+        for (const auto& worker : workers) lines += worker->converter.lines();
+        return lines;
+    };
+    auto feed_first = [&](std::string_view bytes) {
+        first.StartAtLine(lines_so_far());
+        first.Feed(bytes);
+    };
+    std::string block(kParallelReadBlock, '\0');
+    for (;;) {
+        output.Write();
+        const std::size_t n = input.Read(block.data(), block.size());
+        if (n == 0) break;
+        const std::string_view bytes(block.data(), n);
+        const std::size_t head_end = bytes.find('\n');
+        if (head_end == std::string_view::npos) {
+            feed_first(bytes);
+            continue;
+        }
+        feed_first(bytes.substr(0, head_end + 1));
+        const std::size_t tail_at = bytes.rfind('\n') + 1;
+        const std::vector<std::string_view> runs =
+            line_runs(bytes.substr(head_end + 1, tail_at - head_end - 1), workers.size());
+        std::size_t lines_before = lines_so_far();
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            workers[k]->converter.StartAtLine(lines_before);
+            lines_before +=
+                static_cast<std::size_t>(std::count(runs[k].begin(), runs[k].end(), '\n'));
+        }
+        std::vector<std::thread> threads;
+        std::vector<std::exception_ptr> faults(runs.size());
+        for (std::size_t k = 1; k < runs.size(); ++k) {
+            threads.emplace_back([&, k] {
+                try {
+                    workers[k]->converter.Feed(runs[k]);
+                } catch (...) {
+                    faults[k] = std::current_exception();
+                }
+            });
+        }
+        if (!runs.empty()) {
+            try {
+                workers[0]->converter.Feed(runs[0]);
+            } catch (...) {
+                faults[0] = std::current_exception();
+            }
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const std::exception_ptr& fault : faults) {
+            if (fault) std::rethrow_exception(fault);
+        }
+        for (std::size_t k = 1; k < runs.size(); ++k) WriteError(workers[k]->errors);
+        // Each share goes out as it is, swapped in rather than copied.
+        for (std::size_t k = 1; k < runs.size(); ++k) {
+            output.Write();
+            output.buffer().swap(workers[k]->held.buffer());
+            workers[k]->errors.clear();
+        }
+        feed_first(bytes.substr(tail_at));
+    }
+    first.StartAtLine(lines_so_far());
+    first.Finish();
+    output.Write();
+}
+
+struct Totals {
+    std::size_t lines = 0, bad_lines = 0, units_in = 0, items_out = 0;
+    double library_seconds = 0;
+};
+
+Totals totals_of(const std::vector<std::unique_ptr<Worker>>& workers) {
+    Totals totals;
+    for (const auto& worker : workers) {
+        totals.lines += worker->converter.lines();
+        totals.bad_lines += worker->converter.bad_lines();
+        totals.units_in += worker->converter.units_in();
+        totals.items_out += worker->converter.items_out();
+        totals.library_seconds += worker->reader.library_seconds();
+    }
+    return totals;
+}
+
+void write_timing(const Totals& totals, std::size_t jobs,
                   std::chrono::steady_clock::time_point started) {
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "udt: %zu lines, %zu units, %zu items; %.3f s in all: %.3f s in the "
-                  "library, %.3f s in the tool\n",
-                  converter.lines(), converter.units_in(), converter.items_out(), total,
-                  session.library_seconds(), total - session.library_seconds());
+    char text[320];
+    if (jobs == 1) {
+        std::snprintf(text, sizeof text,
+                      "udt: %zu lines, %zu units, %zu items; %.3f s in all: %.3f s in the "
+                      "library, %.3f s in the tool\n",
+                      totals.lines, totals.units_in, totals.items_out, total,
+                      totals.library_seconds, total - totals.library_seconds);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "udt: %zu lines, %zu units, %zu items; %.3f s in all on %zu threads, "
+                      "which spent %.3f s in the library between them\n",
+                      totals.lines, totals.units_in, totals.items_out, total, jobs,
+                      totals.library_seconds);
+    }
     WriteError(text);
+}
+
+// The timing when asked for, the count of bad lines, and the exit status.
+int finish(const Totals& totals, std::size_t jobs,
+           const std::chrono::steady_clock::time_point* started, const std::string& input_name) {
+    if (started != nullptr) write_timing(totals, jobs, *started);
+    if (totals.bad_lines > 0) {
+        WriteError("udt: " + input_name + ": " + std::to_string(totals.bad_lines) + " of " +
+                   std::to_string(totals.lines) + " lines not converted\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -518,6 +694,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
     const bool colour = use_colour(line);
     const auto piece_units =
         static_cast<std::size_t>(line.number("--piece", 16, 1 << 24).value_or(kPieceUnits));
+    const auto jobs = static_cast<std::size_t>(line.number("--jobs", 1, kMostJobs).value_or(1));
     const ReadingOptions options = ReadReadingOptions(line);
     warn_of_blank_level(options);
     const std::optional<std::string> file = line.value("--file");
@@ -529,17 +706,24 @@ int RunConvert(const std::vector<std::string>& arguments) {
                           : line.has("--items") ? Format::Items
                                                 : Format::Text;
 
-    LibrarySession session(options);
+    const EngineSession engine(options);
     Output output;
-    LineConverter converter(session, format, colour, piece_units, input_name, output);
-    convert_input(input, converter, output);
-    if (line.has("--timing")) write_timing(converter, session, started);
-    if (converter.bad_lines() > 0) {
-        WriteError("udt: " + input_name + ": " + std::to_string(converter.bad_lines()) + " of " +
-                   std::to_string(converter.lines()) + " lines not converted\n");
-        return 1;
+    std::vector<std::unique_ptr<Worker>> workers;
+    if (jobs == 1) {
+        // One thread reports at once and writes straight to standard output.
+        ReaderSession reader(engine);
+        LineConverter converter(reader, format, colour, piece_units, input_name, output);
+        convert_input(input, converter, output);
+        const Totals totals{converter.lines(), converter.bad_lines(), converter.units_in(),
+                            converter.items_out(), reader.library_seconds()};
+        return finish(totals, jobs, line.has("--timing") ? &started : nullptr, input_name);
     }
-    return 0;
+    for (std::size_t k = 0; k < jobs; ++k) {
+        workers.push_back(std::make_unique<Worker>(engine, format, colour, piece_units, input_name,
+                                                   k == 0 ? &output : nullptr));
+    }
+    convert_input_on_threads(input, workers, output);
+    return finish(totals_of(workers), jobs, line.has("--timing") ? &started : nullptr, input_name);
 }
 
 }  // namespace nrv::udt_tool

@@ -27,9 +27,9 @@ std::u16string option_text(const CommandLine& line, const std::string& name) {
     return *text;
 }
 
-// Why the library could not load the file, found by reading it as the
-// library does: the table status and the test that failed.
-std::string table_fault(const std::filesystem::path& file, std::int32_t init_result) {
+}  // namespace
+
+std::string StartFailure(const std::filesystem::path& file, std::int32_t init_result) {
     const std::string answered = "Init answered " + std::to_string(init_result) + ", table status ";
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
@@ -76,8 +76,6 @@ std::string table_fault(const std::filesystem::path& file, std::int32_t init_res
     return "Init answered " + std::to_string(init_result) +
            " although the file passes the size, version and check-word tests";
 }
-
-}  // namespace
 
 std::vector<OptionSpec> ReadingOptionSpecs() {
     return {{"--data", 0, true},   {"--lang", 0, true},    {"--level", 0, true},
@@ -179,7 +177,7 @@ LibrarySession::LibrarySession(const ReadingOptions& options)
     const std::int32_t started = Init(units(options.data_folder.u16string()), options.language);
     if (started != 0) {
         throw ToolError(Utf8OfPath(data_file_) +
-                        ": cannot start the library: " + table_fault(data_file_, started));
+                        ": cannot start the library: " + StartFailure(data_file_, started));
     }
     try {
         report_ = data_writer::ReadDataFile(ReadWholeFile(data_file_));

@@ -45,6 +45,10 @@ std::filesystem::path BundledDataFolder();
 // outside 0..99999.
 std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int32_t language);
 
+// Why the library could not load the file, found by reading it as the
+// library does: Init's answer, the table status and the test that failed.
+std::string StartFailure(const std::filesystem::path& file, std::int32_t init_result);
+
 class LibrarySession {
   public:
     // Starts the library; when Init fails, throws ToolError naming the data

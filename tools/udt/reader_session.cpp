@@ -1,0 +1,107 @@
+#include "reader_session.h"
+
+#include <chrono>
+
+#include "tool_io.h"
+#include "tool_platform.h"
+#include "utf.h"
+
+namespace nrv::udt_tool {
+namespace {
+
+// A failed setter is a fault of the tool: every value was checked before.
+void check(nrv_status status, const char* what) {
+    if (status != NRV_OK) {
+        throw ToolError(std::string("the engine refused ") + what + ": " + nrv_status_name(status));
+    }
+}
+
+std::size_t length_of(const std::optional<std::u16string>& text) {
+    return text ? text->size() : 0;
+}
+const nrv_char16* units_or_null(const std::optional<std::u16string>& text) {
+    return text ? text->data() : nullptr;
+}
+
+}  // namespace
+
+EngineSession::EngineSession(const ReadingOptions& options) : options_(options) {
+    const std::filesystem::path data_file = DataFilePath(options.data_folder, options.language);
+    const nrv_status opened = nrv_engine_open(Utf8OfPath(options.data_folder).c_str(),
+                                              options.language, &engine_, nullptr, 0);
+    if (opened != NRV_OK) {
+        // The message a failed Init gives, so that both say the same.
+        throw ToolError(Utf8OfPath(data_file) + ": cannot start the library: " +
+                        StartFailure(data_file, NRV_UDT_INIT_FAILED));
+    }
+    try {
+        report_ = data_writer::ReadDataFile(ReadWholeFile(data_file));
+        ini_folder_ = Utf8OfPath(LoadedLibraryPath().parent_path());
+    } catch (...) {
+        nrv_engine_close(engine_);
+        throw;
+    }
+    plain_ = options.plain_chars ? *options.plain_chars : DefaultPlainChars();
+}
+
+EngineSession::~EngineSession() {
+    nrv_engine_close(engine_);
+}
+
+ReaderSession::ReaderSession(const EngineSession& engine)
+    : numbers_(engine.options().numbers), report_(engine.report()) {
+    check(nrv_reader_create(engine.engine(), &reader_), "a reader");
+    try {
+        const ReadingOptions& options = engine.options();
+        check(nrv_reader_read_ini(reader_, engine.ini_folder().c_str(), options.language),
+              "the INI files");
+        check(nrv_reader_set_sets(reader_, units_or_null(options.mark_chars),
+                                  length_of(options.mark_chars), units_or_null(options.blank_chars),
+                                  length_of(options.blank_chars), engine.plain_chars().data(),
+                                  engine.plain_chars().size()),
+              "the character sets");
+        check(nrv_reader_set_numbers(reader_, options.numbers), "the numbers mode");
+        check(nrv_reader_set_level(reader_, options.level), "the level");
+        if (options.custom_row) {
+            check(nrv_reader_set_custom_row(reader_, options.custom_row->data(),
+                                            options.custom_row->size()),
+                  "the custom row");
+        }
+        check(nrv_reader_set_mode(reader_, options.mode), "the conversion mode");
+    } catch (...) {
+        nrv_reader_destroy(reader_);
+        throw;
+    }
+}
+
+ReaderSession::~ReaderSession() {
+    nrv_reader_destroy(reader_);
+}
+
+std::size_t ReaderSession::Count(std::u16string_view text) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t count = 0;
+    check(
+        nrv_convert(reader_, text.data(), text.size(), NRV_CONVERT_STOP_AT_NUL, nullptr, 0, &count),
+        "a text");
+    library_seconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return count;
+}
+
+void ReaderSession::Fill(std::u16string_view text, std::size_t count,
+                         std::vector<nrv_item>& items) {
+    items.resize(count);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t filled = 0;
+    const nrv_status status = nrv_convert(reader_, text.data(), text.size(),
+                                          NRV_CONVERT_STOP_AT_NUL, items.data(), count, &filled);
+    library_seconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != NRV_OK || filled != count) {
+        throw ToolError("the engine counted " + std::to_string(count) + " items but produced " +
+                        std::to_string(filled));
+    }
+}
+
+}  // namespace nrv::udt_tool
