@@ -164,6 +164,20 @@ NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* te
                                         uint32_t flags, nrv_item* items, size_t capacity,
                                         size_t* count);
 
+/* Converts as nrv_convert does, and also writes positions[i], for each item
+ * i written, the index in text of the unit that produced it: every item of
+ * a name (its prompt and blanks among them) has the index of the named
+ * unit, a blank that stands for a run of blanks that of the unit that wrote
+ * it.  The positions never fall and are below length.  positions may be NULL (no
+ * positions); with items NULL it must be NULL.  Same capacity rule as
+ * nrv_convert: positions holds capacity values, and nothing is written at or
+ * beyond the count.  NRV_E_TOO_LONG: positions wanted and length above
+ * 4294967295. */
+NRV_API nrv_status NRV_CALL nrv_convert_positions(nrv_reader* reader, const nrv_char16* text,
+                                                  size_t length, uint32_t flags, nrv_item* items,
+                                                  uint32_t* positions, size_t capacity,
+                                                  size_t* count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -320,10 +320,19 @@ NRV_API nrv_status NRV_CALL nrv_reader_read_ini(nrv_reader* reader, const char* 
 NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* text, size_t length,
                                         uint32_t flags, nrv_item* items, size_t capacity,
                                         size_t* count) {
+    return nrv_convert_positions(reader, text, length, flags, items, nullptr, capacity, count);
+}
+
+NRV_API nrv_status NRV_CALL nrv_convert_positions(nrv_reader* reader, const nrv_char16* text,
+                                                  size_t length, uint32_t flags, nrv_item* items,
+                                                  uint32_t* positions, size_t capacity,
+                                                  size_t* count) {
     if (reader == nullptr || count == nullptr || (text == nullptr && length > 0) ||
-        (items == nullptr && capacity > 0)) {
+        (items == nullptr && capacity > 0) || (items == nullptr && positions != nullptr)) {
         return NRV_E_ARGUMENT;
     }
+    // Every position is a 32-bit index into the text.
+    if (positions != nullptr && length > UINT32_MAX) return NRV_E_TOO_LONG;
     const char16_t* begin = units(text);
     const char16_t* end = begin + length;
     if ((flags & NRV_CONVERT_STOP_AT_NUL) != 0) {
@@ -336,7 +345,7 @@ NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* te
     }
     bool fits = false;
     *count = nrv::ReaderConvert(*reader->reader, begin, end, reinterpret_cast<UdtItem*>(items),
-                                capacity, &fits);
+                                capacity, &fits, positions);
     if (items == nullptr) return NRV_OK;
     return fits ? NRV_OK : NRV_E_TOO_SMALL;
 }

@@ -190,7 +190,7 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
 }
 
 std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
-                          std::size_t capacity, bool* fits) {
+                          std::size_t capacity, bool* fits, std::uint32_t* positions) {
     ConversionInput input;
     input.table = reader.engine->table;
     input.settings = &reader.settings;
@@ -209,7 +209,7 @@ std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* 
     // second one count what the whole text needs.
     bool stopped = false;
     const std::size_t filled =
-        ConvertText(reader.scratch, input, text, end, items, true, capacity, &stopped);
+        ConvertText(reader.scratch, input, text, end, items, true, capacity, &stopped, positions);
     *fits = !stopped || capacity >= kMostConvertedItems;
     if (*fits) return filled;
     return ConvertText(reader.scratch, input, text, end, nullptr, false);

@@ -45,8 +45,9 @@ bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t r
 bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language);
 
 // Converts [text, end) as nrv_convert does: the count, and the items whole
-// into items[0 .. count) when capacity holds them (*fits says whether).
+// into items[0 .. count) when capacity holds them (*fits says whether),
+// and with positions the index of each item's unit into positions[0 .. count).
 std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
-                          std::size_t capacity, bool* fits);
+                          std::size_t capacity, bool* fits, std::uint32_t* positions = nullptr);
 
 }  // namespace nrv

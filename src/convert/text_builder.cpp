@@ -66,7 +66,9 @@ class Conversion {
         numbers_mode_ = settings_.numbers_mode;
     }
 
-    template <bool kFill, bool kPairs, bool kExact, bool kNul>
+    // With kPositions the walk also writes, for each item, the index of the
+    // unit it came from into positions_.
+    template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions = false>
     std::size_t Run(const char16_t* text, const char16_t* end, UdtItem* items);
 
     // With nul_ended the unit at end is a 0 and no other unit of the text
@@ -75,6 +77,10 @@ class Conversion {
     std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
                         bool nul_ended) {
         const bool pairs = numbers_mode_ == 2;
+        if (positions_ != nullptr && items != nullptr && exact) {
+            return pairs ? Run<true, true, true, false, true>(text, end, items)
+                         : Run<true, false, true, false, true>(text, end, items);
+        }
         if (items == nullptr) {
             if (nul_ended) {
                 return pairs ? Run<false, true, false, true>(text, end, nullptr)
@@ -94,6 +100,7 @@ class Conversion {
     // Whether the last walk stopped before the end, at the limit, and the
     // unit it stopped at (the end when it did not stop).
     bool stopped() const { return stopped_; }
+    void set_positions(std::uint32_t* positions) { positions_ = positions; }
     const char16_t* reached() const { return reached_; }
 
     // The lookups that the plans saved would have left the table's last
@@ -148,6 +155,7 @@ class Conversion {
     std::uint32_t limit_;
     bool stopped_ = false;
     const char16_t* reached_ = nullptr;
+    std::uint32_t* positions_ = nullptr;
     const ReadingSettings& settings_;
     UdtTable* table_ = nullptr;
     bool track_ = false;
@@ -212,7 +220,7 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
 // The walk.  kPairs is set in NumbersMode 2, the only mode in which the
 // DigitPairOpen changes what is written.
-template <bool kFill, bool kPairs, bool kExact, bool kNul>
+template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions>
 std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* items) {
     // Never above kMostItems, so 32 bits hold the count and a Simple unit's
     // check compares it with a constant.
@@ -226,6 +234,15 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
     // Where a Simple step that writes nothing puts its units.
     UdtItem scratch[2] = {};
     UdtItem* const nowhere = scratch + 1;
+    // Gives the items [from, to) the index of the unit at at.
+    [[maybe_unused]] std::uint32_t* const positions = positions_;
+    auto mark_from = [&]([[maybe_unused]] std::uint32_t from, [[maybe_unused]] std::uint32_t to,
+                         [[maybe_unused]] const char16_t* at) {
+        if constexpr (kPositions) {
+            const auto index = static_cast<std::uint32_t>(at - text);
+            for (std::uint32_t k = from; k < to; ++k) positions[k] = index;
+        }
+    };
 
     // The inner loop writes the units that have a Simple plan in their slot;
     // the outer one takes every other unit.
@@ -257,6 +274,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                     (at + n)[-1].unit = plan->out;
                 }
             }
+            mark_from(count, count + n, p);
             count += n;
             break_shift = effect & kBreakBit;
             if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
@@ -278,6 +296,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                     if constexpr (!kExact) items[count].attribute = 0;
                     names_.CopySpoken<kExact>(name, items + count);
                 }
+                mark_from(count, count + name.items, p);
                 count += name.items;
                 break_shift = kBreakBit;
                 ++p;
@@ -291,6 +310,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             break;
         }
         if (!after.simple) {
+            mark_from(count, static_cast<std::uint32_t>(after.count), p);
             count = static_cast<std::uint32_t>(after.count);
             break_shift = after.after_break ? 4 : 0;
             digit_pair_open = after.digit_pair_open ? 1 : 0;
@@ -305,7 +325,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
 
 std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
                         const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
-                        std::size_t limit, bool* stopped) {
+                        std::size_t limit, bool* stopped, std::uint32_t* positions) {
     if (stopped != nullptr) *stopped = false;
     const bool nul_ended = end == nullptr;
     if (nul_ended && exact) {
@@ -313,6 +333,7 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
     }
     if (text == end || (nul_ended && *text == 0)) return 0;
     Conversion conversion(scratch, input, limit);
+    conversion.set_positions(positions);
     const std::size_t count = conversion.Convert(text, end, items, exact, end == nullptr);
     if (input.track_last_found) {
         // A walk that stopped early did not reach the 0 that ends the text.

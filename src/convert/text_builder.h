@@ -49,10 +49,13 @@ inline constexpr std::size_t kMostConvertedItems = INT32_MAX;
 // are written as CreateUDTString writes them: the attribute of only some
 // items, and perhaps of the item at the count, so the array must hold
 // count + 1.  With exact every item is written whole (unit, reserved 0,
-// attribute), and nothing at or past the count.
+// attribute), and nothing at or past the count; then positions, when given,
+// receives for each item written the index (from text) of the unit that
+// produced it.
 std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input,
                         const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
-                        std::size_t limit = kMostConvertedItems, bool* stopped = nullptr);
+                        std::size_t limit = kMostConvertedItems, bool* stopped = nullptr,
+                        std::uint32_t* positions = nullptr);
 
 // Converts text (up to its first 0 unit) into items, or only counts when
 // items is null; returns the count.  The array must hold count + 1 items.
