@@ -40,9 +40,9 @@ does not name them; any other is read by name.  The default, EVERY_UNIT
 level reads them as themselves; ``mark`` those that mode 4 passes through
 marked (attribute 2) rather than named.
 
-Each item of reader.items() has its UTF-16 unit, the unit as text and its
-attribute.  Its position, the index of the input unit it came from, is None:
-the engine does not give positions yet.
+Each item of reader.items() has its UTF-16 unit, the unit as text, its
+attribute and its position: the index in the text (a str index) of the
+character it came from.
 
 Errors of the engine raise UdtError, with the engine's status and message.
 Where the package finds the library and the data: see nrv_udt.open.
@@ -108,7 +108,7 @@ class Item(NamedTuple):
     unit: int          #: the UTF-16 unit
     text: str          #: the unit as a one-character str (a lone surrogate for half a pair)
     attribute: int     #: 0, or ATTRIBUTE_MARKED for a unit to be treated specially
-    position: Optional[int] = None  #: the input unit's index; None until the engine gives positions
+    position: Optional[int] = None  #: the index in the text of the character it came from
 
     @property
     def marked(self) -> bool:
@@ -150,6 +150,9 @@ _SIGNATURES = {
     "nrv_reader_read_ini": (_status, [_void, ctypes.c_char_p, ctypes.c_int32]),
     "nrv_convert": (_status, [_void, _u16p, _size, ctypes.c_uint32, ctypes.POINTER(_CItem),
                               _size, ctypes.POINTER(_size)]),
+    "nrv_convert_positions": (_status, [_void, _u16p, _size, ctypes.c_uint32,
+                                        ctypes.POINTER(_CItem), ctypes.POINTER(ctypes.c_uint32),
+                                        _size, ctypes.POINTER(_size)]),
 }
 
 _libraries: Dict[Path, Tuple[ctypes.CDLL, Path]] = {}
@@ -474,9 +477,29 @@ class Reader:
 
     def items(self, text: str, stop_at_nul: bool = False) -> List[Item]:
         """The converted text as items: unit, its text, attribute and
-        position (None: the engine gives no positions yet)."""
-        items, count = self._convert(text, stop_at_nul)
-        return [Item(item.unit, chr(item.unit), item.attribute) for item in items[:count]]
+        position, the index in text of the character the item came from
+        (every item of a name has its character's index)."""
+        units = _units(text, "text")
+        handle = self._live()
+        length = len(units) // 2
+        flags = 1 if stop_at_nul else 0
+        count = _size()
+        capacity = max(len(self._items), 16)
+        while True:
+            items = (_CItem * capacity)()
+            positions = (ctypes.c_uint32 * capacity)()
+            status = self._lib.nrv_convert_positions(handle, units, length, flags, items,
+                                                     positions, capacity, ctypes.byref(count))
+            if status != E_TOO_SMALL:
+                break
+            capacity = max(count.value, 2 * capacity)
+        self._check(status, "the conversion failed")
+        # The engine counts UTF-16 units; a character above U+FFFF is two.
+        character_of = []
+        for index, character in enumerate(text):
+            character_of.extend([index, index] if ord(character) > 0xFFFF else [index])
+        return [Item(items[i].unit, chr(items[i].unit), items[i].attribute,
+                     character_of[positions[i]]) for i in range(count.value)]
 
     @property
     def closed(self) -> bool:

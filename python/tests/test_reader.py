@@ -99,9 +99,24 @@ def test_items_and_a_long_text_give_what_the_exports_give(english: nrv_udt.Engin
     with english.reader(level=4) as reader:
         items = reader.items(text)
         assert [(i.unit, i.attribute) for i in items] == [(e["unit"], e["attribute"]) for e in expected]
-        assert all(i.text == chr(i.unit) and i.position is None for i in items)
+        assert all(i.text == chr(i.unit) for i in items)
+        positions = [i.position for i in items]
+        assert positions == sorted(positions) and all(0 <= p < len(text) for p in positions)
         assert reader.convert(text) == "".join(i.text for i in items)
         assert reader.convert("") == "" and reader.items("") == []
+
+
+def test_item_positions_are_indices_of_the_text(english: nrv_udt.Engine) -> None:
+    # Every item of a name has its character's index; a character above
+    # U+FFFF, two UTF-16 units, still counts as one character of the str.
+    with english.reader(level=4) as reader:
+        text = "\U0001F600a,b"
+        by_position: dict = {}
+        for item in reader.items(text):
+            by_position.setdefault(item.position, []).append(item.text)
+        assert "".join(by_position[1]).strip() == "a"
+        assert "".join(by_position[2]).strip() == reader.convert(",").strip()
+        assert "".join(by_position[3]).strip() == "b"
 
 
 def test_settings_change_on_a_reader_and_bad_values_change_nothing(english: nrv_udt.Engine) -> None:
