@@ -6,11 +6,11 @@ Run as `python3 cldr_import_test.py PATH/TO/tools/cldr-import`.
 
 import contextlib
 import importlib.machinery
-import importlib.util
 import io
 import json
 import sys
 import tempfile
+import types
 import unicodedata
 import unittest
 from pathlib import Path
@@ -22,9 +22,10 @@ IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else
 
 
 def load_importer():
+    # The importer is a script without a .py ending, so it is loaded by its path.
     loader = importlib.machinery.SourceFileLoader("cldr_import", str(IMPORTER))
-    spec = importlib.util.spec_from_loader("cldr_import", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType("cldr_import")
+    module.__file__ = str(IMPORTER)
     sys.modules["cldr_import"] = module  # dataclasses look their module up
     loader.exec_module(module)
     return module
