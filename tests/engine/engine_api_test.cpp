@@ -16,18 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kCapital = 0x01;
-constexpr std::uint8_t kNamed = 0x04;
-
-// A small language: letters read as themselves at level 0 and named from
-// level 2 on, with a capital and a named comma.
-std::vector<FixtureRecord> small_language() {
-    return {{u' ', kNamed, 0, u"space", u""},        {u',', kNamed, 5, u"comma", u"second comma"},
-            {u'0', kNamed, 3, u"zero", u""},         {u'1', kNamed, 3, u"one", u""},
-            {u'A', kNamed | kCapital, 5, u"a", u""}, {u'a', kNamed, 1, u"a", u""},
-            {u'b', kNamed, 1, u"bee", u""}};
-}
-
 class Engine : public ::testing::Test {
   protected:
     void SetUp() override {

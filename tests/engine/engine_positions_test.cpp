@@ -14,16 +14,6 @@
 namespace nrv::test {
 namespace {
 
-constexpr std::uint8_t kCapital = 0x01;
-constexpr std::uint8_t kNamed = 0x04;
-
-std::vector<FixtureRecord> small_language() {
-    return {{u' ', kNamed, 0, u"space", u""},        {u',', kNamed, 5, u"comma", u"second comma"},
-            {u'0', kNamed, 3, u"zero", u""},         {u'1', kNamed, 3, u"one", u""},
-            {u'A', kNamed | kCapital, 5, u"a", u""}, {u'a', kNamed, 1, u"a", u""},
-            {u'b', kNamed, 1, u"bee", u""},          {u'*', 0, 5, u"star", u""}};
-}
-
 struct Converted {
     nrv_status status;
     std::size_t count;

@@ -13,9 +13,27 @@
 #include <vector>
 
 #include "nrv_udt_engine.h"
+#include "support/fixture_data.h"
 #include "support/printing.h"
+#include "udt/udt_format.h"
 
 namespace nrv::test {
+
+// A small language for the engine's tests: letters read as themselves at
+// level 0 and named from level 2 on, a capital, a named comma with a second
+// name, digits, and an unnamed '*' that the naming levels mark.
+inline std::vector<FixtureRecord> small_language() {
+    using udt_format::CapitalFlag;
+    using udt_format::NameFlag;
+    return {{u' ', NameFlag, 0, u"space", u""},
+            {u',', NameFlag, 5, u"comma", u"second comma"},
+            {u'0', NameFlag, 3, u"zero", u""},
+            {u'1', NameFlag, 3, u"one", u""},
+            {u'A', NameFlag | CapitalFlag, 5, u"a", u""},
+            {u'a', NameFlag, 1, u"a", u""},
+            {u'b', NameFlag, 1, u"bee", u""},
+            {u'*', 0, 5, u"star", u""}};
+}
 
 // UTF-8 to UTF-16, for the corpus files (which are well-formed).
 inline std::u16string from_utf8(const std::string& bytes) {
