@@ -24,7 +24,8 @@ const char kHelp[] =
     "every name as literal text.\n"
     "\n"
     "  -o, --output FILE  the data file to write, e.g. Chr01033.udt\n"
-    "  -q, --quiet        print nothing but faults\n"
+    "  -q, --quiet        print nothing but faults: no warnings (unless --strict),\n"
+    "                     no summary\n"
     "  --strict           treat warnings as faults: write nothing when there is one\n"
     "\n"
     "The source is UTF-8 text, one record a line; '#' starts a comment:\n"
@@ -49,19 +50,22 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// The faults found in the source, the first kFaultsShown of them with
-// their lines.
+// The faults found in the source, the first kFaultsShown of those shown
+// with their lines; warnings are counted, and shown only with
+// show_warnings.
 struct FaultCounts {
     std::size_t errors = 0;
     std::size_t warnings = 0;
 };
 
-FaultCounts show_faults(const std::string& source_name, const std::vector<SourceFault>& faults) {
+FaultCounts show_faults(const std::string& source_name, const std::vector<SourceFault>& faults,
+                        bool show_warnings) {
     FaultCounts counts;
     std::size_t shown = 0;
     for (const SourceFault& fault : faults) {
         if (!fault.warning) ++counts.errors;
         if (fault.warning) ++counts.warnings;
+        if (fault.warning && !show_warnings) continue;
         if (shown == kFaultsShown) continue;
         ++shown;
         // Appended piece by piece: "literal" + std::string trips a false
@@ -74,8 +78,9 @@ FaultCounts show_faults(const std::string& source_name, const std::vector<Source
         WriteError("udt: " + where + ": " + (fault.warning ? "warning: " : "") + fault.message +
                    "\n");
     }
-    if (shown < faults.size()) {
-        WriteError("udt: " + source_name + ": " + std::to_string(faults.size() - shown) +
+    const std::size_t showable = show_warnings ? faults.size() : counts.errors;
+    if (shown < showable) {
+        WriteError("udt: " + source_name + ": " + std::to_string(showable - shown) +
                    " more faults not shown\n");
     }
     return counts;
@@ -124,13 +129,15 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (std::optional<SourceFault> missing = MissingPseudoCodes(parsed.source)) {
         parsed.faults.push_back(std::move(*missing));
     }
-    const FaultCounts faults = show_faults(source_name, parsed.faults);
+    const bool strict = line.has("--strict");
+    const FaultCounts faults =
+        show_faults(source_name, parsed.faults, strict || !line.has("--quiet"));
     if (faults.errors > 0) {
         WriteError("udt: " + source_name + ": " + plural(faults.errors, "bad line") + "; " +
                    output + " not written\n");
         return 1;
     }
-    if (line.has("--strict") && faults.warnings > 0) {
+    if (strict && faults.warnings > 0) {
         WriteError("udt: " + source_name + ": " + plural(faults.warnings, "warning") +
                    " under --strict; " + output + " not written\n");
         return 1;
