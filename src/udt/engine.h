@@ -11,10 +11,14 @@
 namespace nrv {
 
 struct UdtTableSet;
+struct CompanionFile;
 
 struct Engine {
     UdtTableSet* set = nullptr;  // owned, holding the one table
     UdtTable* table = nullptr;   // the set's table, TableReady
+    // The language's companion file (companion_file.h), owned; null when
+    // the folder has none.
+    CompanionFile* companion = nullptr;
 };
 
 // What OpenEngine gives: the engine, or the status of the table that could
