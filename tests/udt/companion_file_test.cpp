@@ -40,14 +40,7 @@ const std::vector<FixtureSequence>& fixture_sequences() {
 }
 
 FixtureTexts fixture_texts() {
-    FixtureTexts texts;
-    texts.repeat_template = u"{count} times {name}";
-    texts.decimal_separator = u".";
-    texts.decimal_word = u"point";
-    texts.group_separator = u",";
-    texts.primary_group = 3;
-    texts.secondary_group = 2;
-    return texts;
+    return FixtureTexts{u"{count} times {name}", u".", u"point", u",", 3, 2};
 }
 
 std::string good_file() {
@@ -168,8 +161,7 @@ TEST(CompanionLookup, GivesClassFlagsAndBothNames) {
 TEST(CompanionLookup, GivesTheTextsAndTheGroupingOrNone) {
     Opened full(good_file());
     Opened bare(companion_file_bytes(fixture_sequences()));
-    FixtureTexts some;
-    some.decimal_word = u"virgule";
+    const FixtureTexts some{{}, {}, u"virgule", {}, 0, 0};
     Opened partial(companion_file_bytes({}, some));
     for (const Opened* o : {&full, &bare, &partial}) {
         ASSERT_EQ(o->opening.outcome, CompanionOpening::Ready);

@@ -22,7 +22,10 @@ std::string code_name(std::uint32_t code) {
 
 std::string sequence_name(const std::vector<std::uint32_t>& codes) {
     std::string text;
-    for (std::uint32_t code : codes) text += (text.empty() ? "" : " ") + code_name(code);
+    for (std::uint32_t code : codes) {
+        if (!text.empty()) text += ' ';
+        text += code_name(code);
+    }
     return text;
 }
 
