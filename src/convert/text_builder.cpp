@@ -194,12 +194,15 @@ class Conversion {
         ResolveUnit(info, table_, settings_, resolved, track_);
         PlanUnit(plan, unit, resolved, info, numbers_mode_);
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
-        if (options_ != nullptr && options_may_act(unit, plan)) {
+        if (options_ == nullptr) return;
+        if (options_may_act(unit)) {
             if (plan.step == Step::Simple) {
                 plan.simple_unit = PlanTable::no_unit_of(PlanTable::slot_of(unit));
             } else {
                 plan.effect |= kOptionBit;
             }
+        } else if (repeats_ && plan.step == Step::Name) {
+            plan.effect |= kRepeatBit;
         }
     }
 
@@ -229,16 +232,23 @@ class Conversion {
         repeat_template_ = options.texts != nullptr ? options.texts->repeat_template : TextSpan{};
     }
 
-    static bool marked_for_options(const UnitPlan& plan) {
-        return plan.step == Step::Simple ? plan.simple_unit != plan.unit
-                                         : (plan.effect & kOptionBit) != 0;
+    // Whether the walk with options writes the named unit at p by its plan
+    // alone: no option but a counted run may act there, and no run begins.
+    static bool passes_by(const UnitPlan& plan, const char16_t* p, const char16_t* end) {
+        if ((plan.effect & kOptionBit) != 0) return false;
+        return (plan.effect & kRepeatBit) == 0 || p + 1 == end || p[1] != *p;
     }
 
-    // Whether an option may act at an occurrence of unit.
-    bool options_may_act(char16_t unit, const UnitPlan& plan) const {
+    static bool marked_for_options(const UnitPlan& plan) {
+        return plan.step == Step::Simple ? plan.simple_unit != plan.unit
+                                         : (plan.effect & (kOptionBit | kRepeatBit)) != 0;
+    }
+
+    // Whether an option other than a counted run may act at an occurrence
+    // of unit.
+    bool options_may_act(char16_t unit) const {
         if (code_points_ && is_high_surrogate(unit)) return true;
         if (sequences_ && MayBeginSequence(unit)) return true;
-        if (repeats_ && plan.step == Step::Name) return true;
         if (decimal_.length > 0 && unit == decimal_.units[0]) return true;
         return group_.length > 0 && unit == group_.units[0];
     }
@@ -750,7 +760,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         // unit that gets a Simple plan there goes round again.
         const UnitPlan& plan = plans.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name &&
-            (!kOptions || (plan.effect & kOptionBit) == 0)) {
+            (!kOptions || passes_by(plan, p, end))) {
             const NameStep& name = names_[plan.out];
             if (name.spoken && name.items <= limit - count) {
                 if constexpr (kFill) {

@@ -33,8 +33,11 @@ inline constexpr unsigned kKeepsPairShift = 3;
 // that may begin a sequence, a named unit that may repeat, the first unit of
 // a number's separator) has a plan that the walk's fast paths pass by: a
 // Simple one keeps a simple_unit other than its unit, any other one has
-// kOptionBit in its effect, which only Simple plans use otherwise.
+// kOptionBit in its effect, which only Simple plans use otherwise.  A named
+// unit at which only a counted run may begin has kRepeatBit instead, so
+// that the walk passes it by only where the next unit is the same.
 inline constexpr std::uint8_t kOptionBit = 0x80;
+inline constexpr std::uint8_t kRepeatBit = 0x40;
 
 struct UnitPlan {
     // The unit the plan is for when the plan is Simple, else a value that no
