@@ -63,6 +63,21 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
     const int number = language >= 0 && language <= 99999 ? static_cast<int>(language) : 44;
     const char separator = static_cast<char>(nrv::platform::kPathSeparator);
     char file[64];
+    if (opening.companion != nrv::CompanionOpening::Ready) {
+        // The character data file passed; its companion file did not.
+        std::snprintf(file, sizeof file, "%cSeq%05d.udt", separator, number);
+        char test[320];
+        if (opening.companion == nrv::CompanionOpening::Invalid) {
+            nrv::companion_check::Describe(opening.companion_fault, test, sizeof test);
+        } else {
+            std::snprintf(test, sizeof test, "the file cannot be opened or read");
+        }
+        std::snprintf(message, size,
+                      "%s%s: cannot open the engine: companion file: %s; rebuild it with udt "
+                      "build, or remove it",
+                      folder, file, test);
+        return;
+    }
     std::snprintf(file, sizeof file, "%cChr%05d.udt", separator, number);
     using nrv::TableFault;
     const TableFault& f = opening.fault;
@@ -204,6 +219,7 @@ NRV_API nrv_status NRV_CALL nrv_engine_open(const char* data_folder_utf8, int32_
     }
     if (opening.engine == nullptr) {
         write_message(message, message_size, data_folder_utf8, language, opening);
+        if (opening.companion != nrv::CompanionOpening::Ready) return NRV_E_INVALID_FILE;
         switch (opening.status) {
             case nrv::TableOpenFailed:
                 return NRV_E_OPEN_FAILED;
