@@ -11,10 +11,8 @@ namespace {
 
 constexpr char16_t kDefaultTemplate[] = u"{count} {name}";
 
-#if defined(NRV_UDT_COMPANION_LOOKUPS)
 constexpr CompanionText kTexts[] = {CompanionText::RepeatTemplate, CompanionText::DecimalSeparator,
                                     CompanionText::DecimalWord, CompanionText::GroupSeparator};
-#endif
 
 void set_defaults(LanguageTexts& texts) {
     texts = LanguageTexts{};
@@ -33,7 +31,6 @@ constexpr char16_t kDigitZeros[] = {
 
 bool LoadLanguageTexts(LanguageTexts& texts, const CompanionFile* companion) {
     set_defaults(texts);
-#if defined(NRV_UDT_COMPANION_LOOKUPS)
     if (companion == nullptr) return true;
     std::size_t lengths[4];
     std::size_t total = 0;
@@ -56,9 +53,6 @@ bool LoadLanguageTexts(LanguageTexts& texts, const CompanionFile* companion) {
         *spans[i] = {block, lengths[i]};
         block += lengths[i];
     }
-#else
-    (void)companion;
-#endif
     return true;
 }
 
@@ -69,30 +63,16 @@ void ReleaseLanguageTexts(LanguageTexts& texts) {
 
 bool FindSequence(const CompanionFile* companion, const char16_t* text, std::size_t available,
                   SequenceMatch* match) {
-#if defined(NRV_UDT_COMPANION_LOOKUPS)
     return companion != nullptr && FindLongestSequence(*companion, text, available, match);
-#else
-    (void)companion;
-    (void)text;
-    (void)available;
-    (void)match;
-    return false;
-#endif
 }
 
-std::size_t SequenceName(const CompanionFile& companion, const SequenceMatch& match, char16_t* out,
-                         std::size_t capacity) {
-#if defined(NRV_UDT_COMPANION_LOOKUPS)
-    const std::size_t length = SequenceNameLength(companion, match);
-    if (length <= capacity) CopySequenceName(companion, match, out);
+std::size_t SequenceName(const CompanionFile& companion, const SequenceMatch& match, bool second,
+                         char16_t* out, std::size_t capacity) {
+    SequenceMatch which = match;
+    if (second) which.name = match.second_name;
+    const std::size_t length = SequenceNameLength(companion, which);
+    if (length <= capacity) CopySequenceName(companion, which, out);
     return length;
-#else
-    (void)companion;
-    (void)match;
-    (void)out;
-    (void)capacity;
-    return 0;
-#endif
 }
 
 bool IsDecimalDigit(char16_t unit) {

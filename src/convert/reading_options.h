@@ -57,10 +57,10 @@ struct OptionInput {
 bool FindSequence(const CompanionFile* companion, const char16_t* text, std::size_t available,
                   SequenceMatch* match);
 
-// The length of a matched sequence's name, and its units in out[0 ..
-// length) when it is at most capacity.
-std::size_t SequenceName(const CompanionFile& companion, const SequenceMatch& match, char16_t* out,
-                         std::size_t capacity);
+// The length of a matched sequence's name (with second, its second name),
+// and its units in out[0 .. length) when it is at most capacity.
+std::size_t SequenceName(const CompanionFile& companion, const SequenceMatch& match, bool second,
+                         char16_t* out, std::size_t capacity);
 
 // Whether a unit is a decimal digit of one of the scripts the BMP has
 // digits for (U+0030-U+0039, U+0660-U+0669 and the other blocks of ten).

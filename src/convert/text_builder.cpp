@@ -550,8 +550,9 @@ class Conversion {
                 run = 1;
             }
         }
-        std::size_t name_length = SequenceName(*options_->companion, match, sequence_name_,
-                                               ConversionScratch::kSequenceNameUnits);
+        std::size_t name_length =
+            SequenceName(*options_->companion, match, action == ActionAltName, sequence_name_,
+                         ConversionScratch::kSequenceNameUnits);
         if (name_length > ConversionScratch::kSequenceNameUnits) name_length = 0;
         const TextSpan name{sequence_name_, name_length};
         const bool capital = (match.flags & CapitalFlag) != 0;

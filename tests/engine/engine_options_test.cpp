@@ -40,6 +40,33 @@ std::vector<FixtureRecord> greek_language() {
             {u'1', NameFlag, 3, u"ένα", u""}};
 }
 
+// A small language of the Devanagari script: its digits, a letter and the
+// danda, for the digits and the separators of numbers in context.
+std::vector<FixtureRecord> hindi_language() {
+    std::vector<FixtureRecord> records = {{u' ', NameFlag, 0, u"रिक्त", u""},
+                                          {0x0915, NameFlag, 1, u"क", u""},
+                                          {0x0964, NameFlag, 5, u"पूर्ण विराम", u""},
+                                          {u',', NameFlag, 5, u"अल्पविराम", u""}};
+    for (char16_t d = 0x0966; d <= 0x096F; ++d) records.push_back({d, NameFlag, 3, u"अंक", u""});
+    return records;
+}
+
+// The small language with every digit.
+std::vector<FixtureRecord> with_digits(std::vector<FixtureRecord> records) {
+    for (char16_t d = u'2'; d <= u'9'; ++d) records.push_back({d, NameFlag, 3, u"digit", u""});
+    return records;
+}
+
+// Sequences for the companion files: a skin tone, a keycap, and a ZWJ
+// sequence whose first two code points are a sequence too.
+std::vector<FixtureSequence> english_sequences() {
+    return {{{0x1F44D, 0x1F3FD}, NameFlag, 5, u"thumbs up: medium skin tone", u"thumbs up"},
+            {{0x31, 0x20E3}, NameFlag, 5, u"keycap: 1", u""},
+            {{0x1F600, 0x200D}, NameFlag, 5, u"face and joiner", u""},
+            {{0x1F600, 0x200D, 0x1F600}, NameFlag, 5, u"two faces", u""},
+            {{0x1F44E, 0x1F3FB}, 0, 5, u"thumbs down: light skin tone", u""}};
+}
+
 struct Converted {
     std::size_t count = 0;
     std::vector<nrv_item> items;
@@ -124,6 +151,19 @@ class Options : public ::testing::Test {
         write_data_file(
             data_.path(), 1032,
             with_code_points(greek_language(), u"χαμογελαστό πρόσωπο", u"υποκατάστατο"));
+        // English again, with a companion file: sequences, a template of its
+        // own, a decimal word and groups of three.
+        write_data_file(
+            data_.path(), 2057,
+            with_code_points(with_digits(small_language()), u"grinning face", u"surrogate"));
+        write_companion_file(data_.path(), 2057, english_sequences(),
+                             {u"{name} times {count}", u".", u"point", u",", 3, 3});
+        // Devanagari digits, and groups of two before the last of three.
+        write_data_file(data_.path(), 1081,
+                        with_code_points(hindi_language(), u"मुस्कुराता चेहरा", u"सरोगेट"));
+        write_companion_file(data_.path(), 1081,
+                             {{{0x1F44D, 0x1F3FD}, NameFlag, 5, u"अंगूठा ऊपर: मध्यम त्वचा", u""}},
+                             {u"{count} बार {name}", u".", u"दशमलव", u",", 3, 2});
     }
 
     void run(std::int32_t language, const std::vector<Case>& cases) {
@@ -212,6 +252,70 @@ TEST_F(Options, EachAloneAndTogetherInGreek) {
              grin + grin + grin + grin + u"\u037E\u037E\u037E\u037E\u037E",
              u" 4 χαμογελαστό πρόσωπο  5 ερωτηματικό "},
         });
+}
+
+TEST_F(Options, SequencesAndNumbersFromTheCompanionFileInEnglish) {
+    const std::u16string thumbs = u"\U0001F44D\U0001F3FD";
+    const std::u16string face = u"\U0001F600";
+    run(2057,
+        {
+            {"a sequence without the option: unit by unit", with(kNone), thumbs,
+             u" surrogate  surrogate  surrogate  surrogate "},
+            {"a sequence by its name", with(kCodePoints), thumbs, u" thumbs up: medium skin tone "},
+            {"its second name", with(kCodePoints, 4, 0, 0, 5), thumbs, u" thumbs up "},
+            {"a U+FE0F inside is passed over", with(kCodePoints), u"\U0001F44D\uFE0F\U0001F3FD,",
+             u"[0] thumbs up: medium skin tone [5] comma "},
+            {"a keycap, and the U+FE0F after it taken in", with(kCodePoints), u"1\u20E3\uFE0Fa",
+             u"[0] keycap: 1 [3] a "},
+            {"a keycap with U+FE0F before its mark", with(kCodePoints), u"1\uFE0F\u20E3",
+             u" keycap: 1 "},
+            {"the longest sequence", with(kCodePoints), face + u"\u200D" + face + face,
+             u"[0] two faces [5] grinning face "},
+            {"a shorter one where the longer does not follow", with(kCodePoints), face + u"\u200D,",
+             u"[0] face and joiner [3] comma "},
+            {"read as itself where its class is", with(kCodePoints, 0), u"a" + thumbs + u"b",
+             u"a" + thumbs + u"b"},
+            {"a sequence without a name flag is marked whole", with(kCodePoints),
+             u"\U0001F44E\U0001F3FB", u"{\xD83D}{\xDC4E}{\xD83C}{\xDFFB}"},
+            {"a digit that begins no sequence", with(kCodePoints, 0), u"12", u"12"},
+            {"a run of sequences in the language's template", with(kCodePoints | kRepeats),
+             thumbs + thumbs + thumbs + thumbs + u"b",
+             u"[0] thumbs up: medium skin tone times 4 [16] bee "},
+            {"a run of units in it", with(kRepeats), u",,,,", u" comma times 4 "},
+            {"a run of sequences below the threshold", with(kCodePoints | kRepeats),
+             thumbs + thumbs, u" thumbs up: medium skin tone  thumbs up: medium skin tone "},
+            // Numbers in context.
+            {"the decimal separator between digits", with(kNumbers, 0), u"1.5",
+             u"[0]1[1] point [2]5"},
+            {"groups of three dropped", with(kNumbers, 0), u"12,345,678 1,000", u"12345678 1000"},
+            {"the whole and the fraction", with(kNumbers, 0), u"1,000.25", u"1000 point 25"},
+            {"groups of the wrong sizes stay", with(kNumbers, 0), u"1234,567 1,00 1,0000",
+             u"1234,567 1,00 1,0000"},
+            {"a separator without a digit on both sides stays", with(kNumbers, 0), u",5 1, 1.",
+             u",5 1, 1"},
+            {"digits one by one", with(kNumbers, 0, 0, 1), u"1,000.5", u" 1 0 0 0 point  5"},
+            {"digits in pairs: the fraction pairs anew", with(kNumbers, 0, 0, 2), u"1,000.5",
+             u"10 00  point 5"},
+            {"without the option", with(kNone, 0), u"1,000.5", u"1,0005"},
+            {"all together", with(kAll), thumbs + thumbs + thumbs + thumbs + u",,,,1,000.5",
+             u" thumbs up: medium skin tone times 4  comma times 4 1000 point 5"},
+        });
+}
+
+TEST_F(Options, SequencesAndNumbersFromTheCompanionFileInHindi) {
+    const std::u16string thumbs = u"\U0001F44D\U0001F3FD";
+    run(1081, {
+                  {"a sequence by its name", with(kCodePoints), thumbs, u" अंगूठा ऊपर: मध्यम त्वचा "},
+                  {"a run in the language's template", with(kCodePoints | kRepeats),
+                   thumbs + thumbs + thumbs + thumbs + thumbs, u" 5 बार अंगूठा ऊपर: मध्यम त्वचा "},
+                  {"a run of letters", with(kRepeats), u"कककक", u" 4 बार क "},
+                  {"Devanagari digits in groups of two and three", with(kNumbers, 0), u"१,२३,४५६.७",
+                   u"[0]१[2]२[3]३[5]४[6]५[7]६[8] दशमलव [9]७"},
+                  {"groups of three before the last are not its grouping", with(kNumbers, 0),
+                   u"१,२३४,५६७", u"१,२३४,५६७"},
+                  {"all together", with(kAll), thumbs + u"\u0964\u0964\u0964\u0964" + u"१२,३४५",
+                   u" अंगूठा ऊपर: मध्यम त्वचा  4 बार पूर्ण विराम १२३४५"},
+              });
 }
 
 TEST_F(Options, SettersRejectUnknownBitsAndThresholdsOutOfRange) {
