@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "companion_writer.h"
 #include "data_file_writer.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
@@ -275,6 +276,53 @@ void api_sequence_seeds(const fs::path& root) {
                                  argument(u"(") + argument(u" ") + argument(u"Aa") + text);
 }
 
+void companion_file_seeds(const fs::path& root) {
+    using nrv::data_writer::CompanionSource;
+    using nrv::data_writer::WriteCompanionFile;
+    namespace format = nrv::companion_format;
+    const Seeds s = seeds_in(root, "companion_file");
+    CompanionSource full;
+    full.sequences = {
+        {{0x1F44D, 0x1F3FD}, 4, 10, u"thumbs up: medium skin tone", u"thumbs up: medium skin tone"},
+        {{0x1F44D, 0x1F3FB}, 4, 10, u"thumbs up: light skin tone", u"light"},
+        {{0x31, 0x20E3}, 0, 9, u"keycap: 1", u"keycap: 1"},
+        {{0x1F468, 0x200D, 0x1F469}, 4, 10, u"couple", u"couple"},
+        {{0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467},
+         4,
+         10,
+         u"family: man, woman, girl",
+         u"family: man, woman, girl"},
+        {{0x1F1FA, 0x1F1F8}, 4, 10, u"flag: United States", u"flag: United States"},
+    };
+    full.texts[format::kRepeatTemplate] = u"{count} times {name}";
+    full.texts[format::kDecimalSeparator] = u".";
+    full.texts[format::kDecimalWord] = u"point";
+    full.texts[format::kGroupSeparator] = u",";
+    full.primary_group = 3;
+    full.secondary_group = 2;
+    const std::string file = WriteCompanionFile(full);
+    s.put("full", kPlain + file);
+    s.put("full_framed", "\x80" + file);
+    s.put("full_selectors", "\x20" + file);
+    s.put("full_failing_2", failing(2, false) + file);
+    s.put("full_failing_from_1", failing(1, true) + file);
+    CompanionSource texts;
+    texts.texts[format::kDecimalWord] = u"virgule";
+    texts.primary_group = 3;
+    texts.secondary_group = 3;
+    s.put("texts_only", kPlain + WriteCompanionFile(texts));
+    s.put("empty_file", kPlain + WriteCompanionFile(CompanionSource{}));
+
+    // Broken frames and heads that the harness repairs in some inputs.
+    std::string version = file;
+    version[format::kVersionOffset] = 9;
+    s.put("version_9_repaired", "\xC0" + version);
+    std::string cut = file.substr(0, file.size() - 20);
+    s.put("cut_framed", "\x80" + cut);
+    s.put("head_only", kPlain + file.substr(0, format::kHeadLength));
+    s.put("empty", kPlain);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +334,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root(argv[1]);
     data_file_seeds(root);
+    companion_file_seeds(root);
     prompt_file_seeds(root);
     replace_file_seeds(root);
     escapes_seeds(root);
