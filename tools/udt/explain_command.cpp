@@ -218,8 +218,21 @@ std::string option_lines(const ReadingOptions& options, const std::u16string& te
         std::size_t j = i;
         while (j < items.size() && positions[j] == positions[i]) ++j;
         const std::size_t from = positions[i];
-        // A place reaches to the next one; units dropped after it count in.
-        const std::size_t to = j < items.size() ? positions[j] : text.size();
+        // A place reaches to the next one, less the units after it that give
+        // nothing or a blank of their own (a collapsed or dropped unit); a
+        // U+FE0F or a low surrogate may be the end of a sequence.
+        std::size_t to = j < items.size() ? positions[j] : text.size();
+        while (to - from > 1 && text[to - 1] != 0xFE0F &&
+               !(text[to - 1] >= 0xDC00 && text[to - 1] <= 0xDFFF)) {
+            std::vector<nrv_item> last;
+            std::vector<std::uint32_t> ignored;
+            reader.ConvertWithPositions(std::u16string_view(text).substr(to - 1, 1), last, ignored);
+            if (!std::all_of(last.begin(), last.end(),
+                             [](const nrv_item& item) { return item.unit == u' '; })) {
+                break;
+            }
+            --to;
+        }
         std::vector<nrv_item> alone;
         std::vector<std::uint32_t> unused;
         reader.ConvertWithPositions(std::u16string_view(text).substr(from, 1), alone, unused);
@@ -234,8 +247,14 @@ std::string option_lines(const ReadingOptions& options, const std::u16string& te
         };
         const bool same = words(alone.data(), alone.size()) == words(items.data() + i, j - i);
         if (!same) {
+            const std::u16string units = text.substr(from, to - from);
+            std::u16string written;
+            for (std::size_t k = i; k < j; ++k) {
+                if (items[k].unit != u' ') written.push_back(static_cast<char16_t>(items[k].unit));
+            }
             rows.push_back({std::to_string(from), units_column(text, from, to),
-                            spoken(items.data() + i, j - i), kind_of(text, from, to)});
+                            written == units ? "as is" : spoken(items.data() + i, j - i),
+                            kind_of(text, from, to)});
         }
         i = j;
     }
