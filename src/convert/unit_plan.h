@@ -77,17 +77,22 @@ class PlanTable {
         return static_cast<char16_t>(slot ^ 1);
     }
 
-    // A tag of 0 names unit 0, which only slot 0 could hold and which gets
-    // no plan; so cleared tables hold no unit once slot 0 is given another
-    // tag.
+    // Every cleared slot and spare slot is tagged with a unit it can never
+    // hold.  A cleared plan that a unit displaces goes to that unit's spare
+    // slot, where its tag (its own slot's no_unit_of) still names no unit
+    // looked up there; a tag of 0 would name unit 0 in spare slot 0, which
+    // every unit of a slot 0x200 apart shares.
     PlanTable() { Clear(); }
 
     // Forgets every plan.
     void Clear() {
         std::memset(plans_, 0, sizeof plans_);
         std::memset(spares_, 0, sizeof spares_);
-        plans_[0].simple_unit = plans_[0].unit = no_unit_of(0);
-        spares_[0].simple_unit = spares_[0].unit = no_unit_of(0);
+        for (std::size_t i = 0; i < kSlots; ++i)
+            plans_[i].simple_unit = plans_[i].unit = no_unit_of(i);
+        for (std::size_t i = 0; i < kSpareSlots; ++i) {
+            spares_[i].simple_unit = spares_[i].unit = no_unit_of(i);
+        }
     }
 
     // The plan in the slot of unit, whichever unit it is for.
