@@ -33,11 +33,13 @@ inline constexpr unsigned kKeepsPairShift = 3;
 // that may begin a sequence, a named unit that may repeat, the first unit of
 // a number's separator) has a plan that the walk's fast paths pass by: a
 // Simple one keeps a simple_unit other than its unit, any other one has
-// kOptionBit in its effect, which only Simple plans use otherwise.  A named
-// unit at which only a counted run may begin has kRepeatBit instead, so
-// that the walk passes it by only where the next unit is the same.
+// kOptionBit in its effect, which only Simple plans use otherwise.  A unit
+// at which only a counted run may begin, or a number's separator stand, has
+// kRepeatBit or kSeparatorBit (or both) instead, so that the walk stops
+// for it only where the next unit is the same or a digit stands before it.
 inline constexpr std::uint8_t kOptionBit = 0x80;
 inline constexpr std::uint8_t kRepeatBit = 0x40;
+inline constexpr std::uint8_t kSeparatorBit = 0x20;
 
 struct UnitPlan {
     // The unit the plan is for when the plan is Simple, else a value that no
