@@ -325,6 +325,25 @@ void companion_file_seeds(const fs::path& root) {
 
 }  // namespace
 
+// reading_options: options (bit 7: no character sets), threshold, level,
+// numbers mode, conversion mode, then one byte per unit of the text, an
+// index into the harness's alphabet (0xE0 and above: the next two bytes).
+void reading_options_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "reading_options");
+    const auto input = [](std::initializer_list<int> head, std::initializer_list<int> text) {
+        std::string bytes;
+        for (int b : head) bytes.push_back(static_cast<char>(b));
+        for (int b : text) bytes.push_back(static_cast<char>(b));
+        return bytes;
+    };
+    s.put("run_of_commas", input({7, 4, 4, 0, 0}, {0, 6, 6, 6, 6, 2}));
+    s.put("sequences",
+          input({1, 4, 0, 0, 4}, {12, 14, 15, 16, 4, 20, 11, 18, 20, 12, 13, 19, 12, 13}));
+    s.put("numbers", input({4, 4, 0, 2, 0}, {4, 6, 3, 3, 3, 7, 5, 8, 4, 6, 3, 3, 6, 3, 3, 3}));
+    s.put("run_of_code_points", input({3, 2, 4, 1, 0}, {12, 13, 12, 13, 12, 13, 25, 25}));
+    s.put("unknown_bit_mode5", input({0x8F, 1, 2, 0, 5}, {1, 12, 22, 18, 0xE0, 0x00, 0xD8, 9, 9}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
@@ -340,6 +359,7 @@ int main(int argc, char** argv) {
     escapes_seeds(root);
     conversion_seeds(root);
     api_sequence_seeds(root);
+    reading_options_seeds(root);
     std::printf("fuzz_corpus_writer: seeds written under %s\n", root.string().c_str());
     return 0;
 }

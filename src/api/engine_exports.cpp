@@ -9,6 +9,7 @@
 #include <new>
 
 #include "convert/reader.h"
+#include "convert/reading_options.h"
 #include "nrv_udt.h"
 #include "platform/allocator.h"
 #include "platform/platform.h"
@@ -16,6 +17,8 @@
 #include "udt/engine.h"
 
 static_assert(sizeof(nrv_char16) == sizeof(char16_t), "text units are 16 bits");
+static_assert(NRV_READ_CODE_POINTS == nrv::kReadCodePoints &&
+              NRV_READ_REPEATS == nrv::kReadRepeats && NRV_READ_NUMBERS == nrv::kReadNumbers);
 static_assert(sizeof(nrv_item) == sizeof(UdtItem) && alignof(nrv_item) == alignof(UdtItem));
 static_assert(offsetof(nrv_item, unit) == offsetof(UdtItem, unit) &&
               offsetof(nrv_item, reserved) == offsetof(UdtItem, reserved) &&
@@ -290,6 +293,17 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_sets(nrv_reader* reader, const nrv_ch
     nrv::SetReaderSets(*reader->reader, units(mark), mark_length, units(blank), blank_length,
                        units(plain), plain_length);
     return NRV_OK;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_set_options(nrv_reader* reader, uint32_t options) {
+    if (reader == nullptr) return NRV_E_ARGUMENT;
+    return nrv::SetReaderOptions(*reader->reader, options) ? NRV_OK : NRV_E_ARGUMENT;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_set_repeat_threshold(nrv_reader* reader,
+                                                            uint32_t threshold) {
+    if (reader == nullptr) return NRV_E_ARGUMENT;
+    return nrv::SetReaderRepeatThreshold(*reader->reader, threshold) ? NRV_OK : NRV_E_ARGUMENT;
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conversion_mode) {

@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
         for (char16_t unit : *spoken) std::putchar(unit < 0x80 ? static_cast<int>(unit) : '?');
         std::putchar('\n');
     }
+    // The reading options: an unknown bit is refused, the known ones taken.
+    if (reader->set_options(0x8u) || !reader->set_options(NRV_READ_REPEATS) ||
+        !reader->set_repeat_threshold(2) || reader->set_repeat_threshold(1) ||
+        !reader->set_options(0)) {
+        return 1;
+    }
     // A span of items: too small an array is refused whole.
     nrv_item two[2];
     auto part = reader->convert(u"Hello, world!", two);
