@@ -266,7 +266,7 @@ class ImporterTest(unittest.TestCase):
         self.assertEqual(status, 0, err)
         de = records(self.data / "sources" / "Chr01031.txt")
         en = records(self.data / "sources" / "Chr01033.txt")
-        named = {"10", "N"}
+        named = {"8", "N"}
         cases = [
             (en, 0x1F600, '"grinning face"'),   # its key with U+FE0F is a duplicate, dropped
             (en, 0x1F44D, '"thumbs up"'),
@@ -276,7 +276,7 @@ class ImporterTest(unittest.TestCase):
         ]
         for table, code, name in cases:
             with self.subTest(code=f"U+{code:04X}", file="de" if table is de else "en"):
-                self.assertEqual(table.get(code), None if name is None else ["10", "N", name])
+                self.assertEqual(table.get(code), None if name is None else ["8", "N", name])
         # Every sequence of a language, U+FE0F left out of the keys, and only those
         # it has a name for.
         sequences = {
@@ -290,7 +290,7 @@ class ImporterTest(unittest.TestCase):
             with self.subTest(sequences=locale):
                 found = {k: v for k, v in table.items() if isinstance(k, tuple)}
                 self.assertEqual({k: v[2] for k, v in found.items()}, sequences[locale])
-                self.assertTrue(all(v[:2] == ["10", "N"] for v in found.values()))
+                self.assertTrue(all(v[:2] == ["8", "N"] for v in found.values()))
         self.assertEqual(set(en[0x1F600][:2]), named)
 
         expected = {
