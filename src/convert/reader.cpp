@@ -72,6 +72,7 @@ void DestroyReader(Reader* reader) {
     if (reader == nullptr) return;
     release_prompt(reader->settings);
     release_pair(reader->settings);
+    ReleaseUtf8Room(reader->utf8);
     reader->~Reader();
     release(reader);
 }

@@ -9,6 +9,7 @@
 
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
+#include "convert/utf8_conversion.h"
 
 namespace nrv {
 
@@ -19,6 +20,7 @@ struct Reader {
     ReadingSettings settings;
     ConversionScratch scratch;
     bool plans_valid = false;
+    Utf8Room utf8;  // the room of nrv_convert_utf8
 };
 
 // A new reader of engine with the default settings; null when memory runs
