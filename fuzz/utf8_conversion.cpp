@@ -192,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             with_positions ? buffers.positions.data() : nullptr, needed, &filled, nullptr);
         FUZZ_CHECK(buffers.untouched_from(needed));
         if (status == NRV_OK) {
-            FUZZ_CHECK(filled == needed);
+            FUZZ_CHECK_NOTE(filled == needed,
+                            std::to_string(filled) + " vs " + std::to_string(needed));
             const std::string out(buffers.out.data(), needed);
             std::size_t out_bad = 0;
             FUZZ_CHECK(nrv::platform::utf8::DecodeWellFormed(

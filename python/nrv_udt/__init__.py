@@ -64,6 +64,7 @@ __all__ = [
     "open", "Engine", "Reader", "Item", "Language", "UdtError", "EVERY_UNIT",
     "ATTRIBUTE_MARKED", "STATUS_NAMES", "DEFAULT", "OK", "E_ARGUMENT", "E_NO_MEMORY",
     "E_OPEN_FAILED", "E_MAPPING_FAILED", "E_INVALID_FILE", "E_TOO_SMALL", "E_TOO_LONG",
+    "E_BAD_UTF8",
 ]
 __version__ = "1.0.0"
 
@@ -78,14 +79,14 @@ ATTRIBUTE_MARKED = 2
 
 #: nrv_status values.
 OK, E_ARGUMENT, E_NO_MEMORY, E_OPEN_FAILED, E_MAPPING_FAILED, E_INVALID_FILE, E_TOO_SMALL, \
-    E_TOO_LONG = range(8)
+    E_TOO_LONG, E_BAD_UTF8 = range(9)
 
 #: The engine's names of its statuses, for the errors raised before the
 #: library is loaded; once it is, its own nrv_status_name gives them.
 STATUS_NAMES: Tuple[str, ...] = (
     "success", "an argument is not accepted", "out of memory", "the data file cannot be opened",
     "the data file cannot be mapped", "the data file is not valid",
-    "the item array is too small", "too long",
+    "the item array is too small", "too long", "the text is not well-formed UTF-8",
 )
 
 

@@ -67,9 +67,11 @@ class PlanTable {
         return static_cast<char16_t>(slot ^ 1);
     }
 
-    // A tag of 0 names unit 0, which only slot 0 could hold and which gets
-    // no plan; so cleared tables hold no unit once slot 0 is given another
-    // tag.
+    // A tag of 0 names unit 0, which only slot 0 and spare slot 0 could
+    // hold; so cleared tables hold no unit once those are given another
+    // tag, and so is slot kSpareSlots, whose cleared plan moves to spare
+    // slot 0 when a unit takes its slot (it would stand there for unit 0,
+    // which a text may hold when its length is given).
     PlanTable() { Clear(); }
 
     // Forgets every plan.
@@ -78,6 +80,7 @@ class PlanTable {
         std::memset(spares_, 0, sizeof spares_);
         plans_[0].simple_unit = plans_[0].unit = no_unit_of(0);
         spares_[0].simple_unit = spares_[0].unit = no_unit_of(0);
+        plans_[kSpareSlots].simple_unit = plans_[kSpareSlots].unit = no_unit_of(kSpareSlots);
     }
 
     // The plan in the slot of unit, whichever unit it is for.

@@ -88,13 +88,15 @@ std::string grouped(const Utf8Converted& c) {
 
 // The small language with a few characters beyond ASCII: é and the euro
 // sign with records of their own, ideographs and surrogates through their
-// groups' records (letters: read as themselves at level 0, named at 4).
+// groups' records (letters: read as themselves at level 0, named at 4),
+// and every other character by the name "other" from level 4 on.
 std::vector<FixtureRecord> wider_language() {
     std::vector<FixtureRecord> records = small_language();
     records.push_back({0x00E9, udt_format::NameFlag, 1, u"e acute", u""});
     records.push_back({0x20AC, udt_format::NameFlag, 5, u"euro sign", u""});
     records.push_back({udt_format::kPseudoIdeograph, udt_format::NameFlag, 1, u"ideograph", u""});
     records.push_back({udt_format::kPseudoSurrogate, udt_format::NameFlag, 1, u"half", u""});
+    records.push_back({udt_format::kPseudoOther, udt_format::NameFlag, 5, u"other", u""});
     return records;
 }
 
@@ -152,6 +154,9 @@ TEST_F(Utf8, WritesEachCharacterWithTheOffsetThatProducedIt) {
         {"two replaced units that make a pair are one character", replacing(u"ab", u"\xD83D\xDE00"),
          "ab\u00e9", "[0]\U0001F600[2]\u00e9"},
         {"an empty text", level(4), "", ""},
+        // U+0400 and U+0600 have plans in slots that the plan of a 0 shares.
+        {"a 0 byte is a character like any other", level(4), std::string("\0\u0400\u0600\0", 6),
+         "[0] other [1] other [3] other [5] other "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
