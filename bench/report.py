@@ -183,6 +183,22 @@ def main():
                f"of a reader (settings, plans and name steps): {reader_heap / 1024:.1f} KiB.")
     out.append("")
 
+    # The reading options, every one on against every one off.
+    rows = []
+    for level in (2, 4):
+        off = fig.rate(f"options/off/level{level}")
+        on = fig.rate(f"options/on/level{level}")
+        ok = on / off >= 0.7
+        if not ok:
+            missed.append(f"reading options at level {level}")
+        rows.append([f"level {level}", f"{off / 1e6:.0f}", f"{on / 1e6:.0f}", f"{on / off:.2f}",
+                     "at least 0.7", "yes" if ok else "**no**"])
+    out.append("Reading options (English prose, 2.4 KB, count + fill through the engine; "
+               "M input units/s):")
+    out.append("")
+    out.append(table(["Level", "Options off", "Every option on", "x off", "Target", "Met"], rows))
+    out.append("")
+
     # Thread scaling: one shared engine, a reader per thread.
     threads = sorted(int(name.rsplit(":", 1)[1]) for name in runs if name.startswith("threads/"))
     if threads:

@@ -230,6 +230,29 @@ void HostEngine(benchmark::State& state, const HostText* t) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t->text.size()));
 }
 
+// The reading options: the English prose, count and fill, with every
+// option on or every one off, at a level that reads letters as themselves
+// (2) and one that names the punctuation (4).
+void HostOptions(benchmark::State& state, std::int32_t level, bool on) {
+    const HostText& t = host_texts[0];
+    EngineReader e;
+    e.engine = open_engine(*t.corpus);
+    e.reader = e.engine != nullptr ? new_reader(e.engine, *t.corpus) : nullptr;
+    if (e.reader == nullptr) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    nrv_reader_set_level(e.reader, level);
+    const std::uint32_t every_option = NRV_READ_CODE_POINTS | NRV_READ_REPEATS | NRV_READ_NUMBERS;
+    if (nrv_reader_set_options(e.reader, on ? every_option : 0) != NRV_OK) {
+        state.SkipWithError("options refused");
+        return;
+    }
+    std::vector<nrv_item> items(16 * t.text.size() + 1);
+    for (auto _ : state) count_and_fill(e.reader, t.text, items);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.text.size()));
+}
+
 // Thread scaling: every thread has its own reader on one shared engine and
 // converts the English prose, count and fill, again and again.
 nrv_engine* shared_engine = nullptr;
@@ -355,6 +378,13 @@ void register_all() {
         RegisterBenchmark(("host/limit/" + n).c_str(), HostLimit, &host_texts[i]);
         RegisterBenchmark(("host/exports/" + n).c_str(), HostExports, &host_texts[i]);
         RegisterBenchmark(("host/engine/" + n).c_str(), HostEngine, &host_texts[i]);
+    }
+    for (std::int32_t level : {2, 4}) {
+        for (bool on : {false, true}) {
+            const std::string name =
+                "options/" + std::string(on ? "on" : "off") + "/level" + std::to_string(level);
+            RegisterBenchmark(name.c_str(), HostOptions, level, on);
+        }
     }
     shared_engine = open_engine(workspace.corpus[0]);
     const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());

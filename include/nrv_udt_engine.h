@@ -141,6 +141,27 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_replacement(nrv_reader* reader,
                                                        size_t replace_length,
                                                        const nrv_char16* substitute,
                                                        size_t substitute_length);
+/* Reading options: each off by default; nrv_reader_set_options takes any
+ * combination and rejects an unknown bit with NRV_E_ARGUMENT.  Without
+ * them a conversion gives exactly what the nine exports of nrv_udt.h give.
+ *   NRV_READ_CODE_POINTS: a well-formed surrogate pair is one code point,
+ *     read by its own record, else by the high surrogate's record with one
+ *     name for the pair; the emoji sequences of the language's companion
+ *     file (SeqNNNNN.udt) are read by name, the longest first.
+ *   NRV_READ_REPEATS: a run of at least the threshold of one named unit
+ *     (code point, sequence) is read once, as the language's template with
+ *     the count and the name ("{count} {name}" without one).
+ *   NRV_READ_NUMBERS: the language's decimal separator between two digits
+ *     is read as its decimal word; its group separator between digit groups
+ *     of its grouping sizes is dropped.  Nothing changes without its texts.
+ * docs/engine.md gives the details. */
+#define NRV_READ_CODE_POINTS 0x1u
+#define NRV_READ_REPEATS 0x2u
+#define NRV_READ_NUMBERS 0x4u
+NRV_API nrv_status NRV_CALL nrv_reader_set_options(nrv_reader* reader, uint32_t options);
+/* The shortest run that NRV_READ_REPEATS counts: 2..65535, default 4. */
+NRV_API nrv_status NRV_CALL nrv_reader_set_repeat_threshold(nrv_reader* reader, uint32_t threshold);
+
 /* Reads the prompt from folder/udtNNNNN.ini (NNNNN the language) and the
  * replacement pair from folder/udt_replace.ini, as Init reads them from the
  * library's own folder: a prompt file that cannot be read leaves the

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "convert/reader.h"
+#include "convert/reading_options.h"
 #include "nrv_udt.h"
 #include "platform/allocator.h"
 #include "platform/platform.h"
@@ -16,6 +17,8 @@
 #include "udt/engine.h"
 
 static_assert(sizeof(nrv_char16) == sizeof(char16_t), "text units are 16 bits");
+static_assert(NRV_READ_CODE_POINTS == nrv::kReadCodePoints &&
+              NRV_READ_REPEATS == nrv::kReadRepeats && NRV_READ_NUMBERS == nrv::kReadNumbers);
 static_assert(sizeof(nrv_item) == sizeof(UdtItem) && alignof(nrv_item) == alignof(UdtItem));
 static_assert(offsetof(nrv_item, unit) == offsetof(UdtItem, unit) &&
               offsetof(nrv_item, reserved) == offsetof(UdtItem, reserved) &&
@@ -60,6 +63,21 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
     const int number = language >= 0 && language <= 99999 ? static_cast<int>(language) : 44;
     const char separator = static_cast<char>(nrv::platform::kPathSeparator);
     char file[64];
+    if (opening.companion != nrv::CompanionOpening::Ready) {
+        // The character data file passed; its companion file did not.
+        std::snprintf(file, sizeof file, "%cSeq%05d.udt", separator, number);
+        char test[320];
+        if (opening.companion == nrv::CompanionOpening::Invalid) {
+            nrv::companion_check::Describe(opening.companion_fault, test, sizeof test);
+        } else {
+            std::snprintf(test, sizeof test, "the file cannot be opened or read");
+        }
+        std::snprintf(message, size,
+                      "%s%s: cannot open the engine: companion file: %s; rebuild it with udt "
+                      "build, or remove it",
+                      folder, file, test);
+        return;
+    }
     std::snprintf(file, sizeof file, "%cChr%05d.udt", separator, number);
     using nrv::TableFault;
     const TableFault& f = opening.fault;
@@ -203,6 +221,7 @@ NRV_API nrv_status NRV_CALL nrv_engine_open(const char* data_folder_utf8, int32_
     }
     if (opening.engine == nullptr) {
         write_message(message, message_size, data_folder_utf8, language, opening);
+        if (opening.companion != nrv::CompanionOpening::Ready) return NRV_E_INVALID_FILE;
         switch (opening.status) {
             case nrv::TableOpenFailed:
                 return NRV_E_OPEN_FAILED;
@@ -276,6 +295,17 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_sets(nrv_reader* reader, const nrv_ch
     nrv::SetReaderSets(*reader->reader, units(mark), mark_length, units(blank), blank_length,
                        units(plain), plain_length);
     return NRV_OK;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_set_options(nrv_reader* reader, uint32_t options) {
+    if (reader == nullptr) return NRV_E_ARGUMENT;
+    return nrv::SetReaderOptions(*reader->reader, options) ? NRV_OK : NRV_E_ARGUMENT;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_set_repeat_threshold(nrv_reader* reader,
+                                                            uint32_t threshold) {
+    if (reader == nullptr) return NRV_E_ARGUMENT;
+    return nrv::SetReaderRepeatThreshold(*reader->reader, threshold) ? NRV_OK : NRV_E_ARGUMENT;
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conversion_mode) {

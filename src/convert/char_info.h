@@ -63,4 +63,10 @@ struct ReadingSettings;
 void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,
                  bool track);
 
+// Resolves a code point above 0xFFFF, the surrogate pair units[0], units[1]
+// of the text, by its own record in table (read only; no pseudo-code) into
+// info; false, with info cleared, when it has none.
+bool ResolveCodePoint(CharInfo& info, const UdtTable& table, const ReadingSettings& settings,
+                      std::uint32_t code, const char16_t* units);
+
 }  // namespace nrv

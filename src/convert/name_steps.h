@@ -89,6 +89,21 @@ class NameSteps {
         return copied == name.units;
     }
 
+    // Hands the name's own units to put(unit), without the blanks around
+    // it and the CapsPrompt, reading them from the data file.
+    template <class Put>
+    void SayName(const NameStep& name, Put&& put) const {
+        if (name.fallback) {
+            CopyName(*table_, name.offset, name.units,
+                     [&put](char16_t u) { put(u == u'_' ? kBlank : u); });
+        } else {
+            CopyName(*table_, name.offset, name.units, put);
+        }
+    }
+
+    const char16_t* prompt() const { return prompt_; }
+    std::size_t prompt_units() const { return prompt_units_; }
+
   private:
     static constexpr char16_t kBlank = u' ';
 

@@ -65,6 +65,11 @@ Reader* CreateReader(const Engine* engine) {
     auto* reader = new (block) Reader{};
     reader->engine = engine;
     FillActionMatrix(reader->settings);
+    if (!LoadLanguageTexts(reader->texts, engine->companion)) {
+        reader->~Reader();
+        release(reader);
+        return nullptr;
+    }
     return reader;
 }
 
@@ -72,6 +77,7 @@ void DestroyReader(Reader* reader) {
     if (reader == nullptr) return;
     release_prompt(reader->settings);
     release_pair(reader->settings);
+    ReleaseLanguageTexts(reader->texts);
     ReleaseUtf8Room(reader->utf8);
     reader->~Reader();
     release(reader);
@@ -110,6 +116,20 @@ void SetReaderSets(Reader& reader, const char16_t* mark, std::size_t mark_length
     if (blank != nullptr) add_units(s.blank_set, blank, blank_length, &s.known_set);
     if (plain != nullptr) add_units(s.known_set, plain, plain_length, nullptr);
     changed(reader);
+}
+
+bool SetReaderOptions(Reader& reader, std::uint32_t options) {
+    if ((options & ~kReadAllOptions) != 0) return false;
+    reader.options = options;
+    changed(reader);
+    return true;
+}
+
+bool SetReaderRepeatThreshold(Reader& reader, std::uint32_t threshold) {
+    if (threshold < kLeastRepeatThreshold || threshold > kMostRepeatThreshold) return false;
+    reader.repeat_threshold = threshold;
+    changed(reader);
+    return true;
 }
 
 void SetReaderMode(Reader& reader, std::int32_t mode) {
@@ -197,6 +217,12 @@ std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* 
     input.settings = &reader.settings;
     input.mode = reader.settings.conversion_mode;
     input.track_last_found = false;
+    OptionInput options;
+    options.options = reader.options;
+    options.repeat_threshold = reader.repeat_threshold;
+    options.companion = reader.engine->companion;
+    options.texts = &reader.texts;
+    if (reader.options != 0) input.options = &options;
     if (!reader.plans_valid) {
         reader.scratch.Reset(input.table, reader.settings.caps_prompt);
         reader.plans_valid = true;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/reading_options.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
 #include "convert/utf8_conversion.h"
@@ -20,6 +21,11 @@ struct Reader {
     ReadingSettings settings;
     ConversionScratch scratch;
     bool plans_valid = false;
+    // The reading options (kReadCodePoints and the others), off by default,
+    // and the language's texts they read.
+    std::uint32_t options = 0;
+    std::uint32_t repeat_threshold = kDefaultRepeatThreshold;
+    LanguageTexts texts;
     Utf8Room utf8;  // the room of nrv_convert_utf8
 };
 
@@ -41,6 +47,10 @@ void SetReaderMode(Reader& reader, std::int32_t mode);
 bool SetReaderPrompt(Reader& reader, const char16_t* prompt, std::size_t length);
 bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t replace_length,
                           const char16_t* substitute, std::size_t substitute_length);
+// False, with nothing changed, for a bit that is no option, or a threshold
+// outside kLeastRepeatThreshold..kMostRepeatThreshold.
+bool SetReaderOptions(Reader& reader, std::uint32_t options);
+bool SetReaderRepeatThreshold(Reader& reader, std::uint32_t threshold);
 // Reads the prompt file and the replacement file of folder as Init reads
 // those of the module folder, creating nothing.  False when memory runs out
 // (the reader then keeps its settings).

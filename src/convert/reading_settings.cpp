@@ -74,11 +74,16 @@ std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t c
     return Classify(library_state, unit, flags, char_class);
 }
 
-std::int32_t Classify(const ReadingSettings& s, std::uint32_t unit, std::uint8_t flags,
-                      std::int32_t char_class) {
+namespace {
+
+// The classification, with in(set) saying whether the text's unit (or every
+// unit of a code point or a sequence) is a member of set.
+template <class In>
+std::int32_t classify_by(const ReadingSettings& s, In in, std::uint8_t flags,
+                         std::int32_t char_class) {
     if (s.conversion_mode == 4) {
         if ((flags & NameFlag) != 0) return ActionName;
-        return s.mark_set.contains(unit) ? ActionMarked : ActionName;
+        return in(s.mark_set) ? ActionMarked : ActionName;
     }
     if (s.conversion_mode == 5) return ActionAltName;
 
@@ -90,13 +95,32 @@ std::int32_t Classify(const ReadingSettings& s, std::uint32_t unit, std::uint8_t
     std::int32_t cell = s.action_matrix[s.punctuation_level][char_class];
     switch (cell) {
         case ActionChar:
-            if (!s.known_set.contains(unit)) return ActionName;
-            return s.blank_set.contains(unit) ? ActionBlank : ActionChar;
+            if (!in(s.known_set)) return ActionName;
+            return in(s.blank_set) ? ActionBlank : ActionChar;
         case ActionName:
             return (flags & NameFlag) != 0 ? ActionName : ActionMarked;
         default:
             return cell;
     }
+}
+
+}  // namespace
+
+std::int32_t Classify(const ReadingSettings& s, std::uint32_t unit, std::uint8_t flags,
+                      std::int32_t char_class) {
+    return classify_by(
+        s, [unit](const CharSet& set) { return set.contains(unit); }, flags, char_class);
+}
+
+std::int32_t ClassifyUnits(const ReadingSettings& s, const char16_t* units, std::size_t length,
+                           std::uint8_t flags, std::int32_t char_class) {
+    const auto every_unit_in = [units, length](const CharSet& set) {
+        for (std::size_t i = 0; i < length; ++i) {
+            if (!set.contains(units[i])) return false;
+        }
+        return true;
+    };
+    return classify_by(s, every_unit_in, flags, char_class);
 }
 
 std::int32_t SetPunctuationLevel(std::int32_t level) {

@@ -5,6 +5,7 @@
 // (SetCharacterSets always 0).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "convert/char_set.h"
@@ -47,6 +48,11 @@ struct ReadingSettings {
 // with its record's flags and class.
 std::int32_t Classify(const ReadingSettings& settings, std::uint32_t unit, std::uint8_t flags,
                       std::int32_t char_class);
+
+// The classification of a code point or a sequence of the text, its units
+// [units, units + length): a member of a set when each of its units is.
+std::int32_t ClassifyUnits(const ReadingSettings& settings, const char16_t* units,
+                           std::size_t length, std::uint8_t flags, std::int32_t char_class);
 
 // Fills the six rows of settings' ActionMatrix from the built-in rows.
 void FillActionMatrix(ReadingSettings& settings);

@@ -17,6 +17,7 @@
 
 #include "api/library_state.h"
 #include "convert/char_info.h"
+#include "convert/reading_options.h"
 #include "convert/reading_settings.h"
 #include "udt/table_set.h"
 
@@ -48,8 +49,33 @@ struct WalkState {
     std::size_t count;
     bool after_break;
     bool digit_pair_open;
-    bool simple;  // from other_step: the unit is Simple, and still to be written
-    bool full;    // from other_step: the unit's items do not fit under the limit
+    bool simple;              // from other_step: the unit is Simple, and still to be written
+    bool full;                // from other_step: the unit's items do not fit under the limit
+    std::size_t advance = 1;  // the units of text the step read
+};
+
+constexpr bool is_high_surrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool is_low_surrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+constexpr bool is_named(std::int32_t action) {
+    return action == ActionName || action == ActionAltName;
+}
+
+// Where a step of the reading options writes its items: from count on into
+// items, or nowhere when items is null (the step is then only measured).
+struct Emit {
+    UdtItem* items;
+    std::size_t count;
+    char16_t last = 0;
+
+    void put(char16_t unit, std::int32_t attribute = 0) {
+        if (items != nullptr) items[count] = UdtItem{unit, 0, attribute};
+        ++count;
+        last = unit;
+    }
 };
 
 class Conversion {
@@ -64,11 +90,17 @@ class Conversion {
         replacing_ = input.mode != 4 && settings_.replace_chars != nullptr &&
                      settings_.substitute_chars != nullptr;
         numbers_mode_ = settings_.numbers_mode;
+        if (input.options != nullptr && (input.options->options & kReadAllOptions) != 0) {
+            set_options(*input.options, scratch.sequence_name);
+        }
     }
 
     // With kPositions the walk also writes, for each item, the index of the
     // unit it came from into positions_.
-    template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions = false>
+    // With kOptions the units whose plans are marked for the reading options
+    // are read by option_step.
+    template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions = false,
+              bool kOptions = false>
     std::size_t Run(const char16_t* text, const char16_t* end, UdtItem* items);
 
     // With nul_ended the unit at end is a 0 and no other unit of the text
@@ -77,6 +109,20 @@ class Conversion {
     std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
                         bool nul_ended) {
         const bool pairs = numbers_mode_ == 2;
+        if (options_ != nullptr) {
+            // The options' walks write exact items or only count, over a text
+            // of known end.
+            if (items == nullptr) {
+                return pairs ? Run<false, true, false, false, false, true>(text, end, nullptr)
+                             : Run<false, false, false, false, false, true>(text, end, nullptr);
+            }
+            if (positions_ != nullptr) {
+                return pairs ? Run<true, true, true, false, true, true>(text, end, items)
+                             : Run<true, false, true, false, true, true>(text, end, items);
+            }
+            return pairs ? Run<true, true, true, false, false, true>(text, end, items)
+                         : Run<true, false, true, false, false, true>(text, end, items);
+        }
         if (positions_ != nullptr && items != nullptr && exact) {
             return pairs ? Run<true, true, true, false, true>(text, end, items)
                          : Run<true, false, true, false, true>(text, end, items);
@@ -148,6 +194,406 @@ class Conversion {
         ResolveUnit(info, table_, settings_, resolved, track_);
         PlanUnit(plan, unit, resolved, info, numbers_mode_);
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
+        if (options_ == nullptr) return;
+        if (options_may_act(unit)) {
+            if (plan.step == Step::Simple) {
+                plan.simple_unit = PlanTable::no_unit_of(PlanTable::slot_of(unit));
+            } else {
+                plan.effect |= kOptionBit;
+            }
+        } else if (repeats_ && plan.step == Step::Name) {
+            plan.effect |= kRepeatBit;
+        }
+    }
+
+    // ---- the reading options ------------------------------------------------
+
+    void set_options(const OptionInput& options, char16_t* sequence_name) {
+        options_ = &options;
+        const std::uint32_t bits = options.options;
+        code_points_ = (bits & kReadCodePoints) != 0;
+        sequences_ = code_points_ && options.companion != nullptr;
+        repeats_ = (bits & kReadRepeats) != 0;
+        threshold_ = options.repeat_threshold;
+        sequence_name_ = sequence_name;
+        if ((bits & kReadNumbers) != 0 && options.texts != nullptr) {
+            const LanguageTexts& texts = *options.texts;
+            if (texts.decimal_separator.length > 0 && texts.decimal_word.length > 0) {
+                decimal_ = texts.decimal_separator;
+                decimal_word_ = texts.decimal_word;
+            }
+            if (texts.group_separator.length > 0 && texts.primary_group > 0) {
+                group_ = texts.group_separator;
+                primary_group_ = texts.primary_group;
+                secondary_group_ =
+                    texts.secondary_group > 0 ? texts.secondary_group : texts.primary_group;
+            }
+        }
+        repeat_template_ = options.texts != nullptr ? options.texts->repeat_template : TextSpan{};
+    }
+
+    // Whether the walk with options writes the named unit at p by its plan
+    // alone: no option but a counted run may act there, and no run begins.
+    static bool passes_by(const UnitPlan& plan, const char16_t* p, const char16_t* end) {
+        if ((plan.effect & kOptionBit) != 0) return false;
+        return (plan.effect & kRepeatBit) == 0 || p + 1 == end || p[1] != *p;
+    }
+
+    static bool marked_for_options(const UnitPlan& plan) {
+        return plan.step == Step::Simple ? plan.simple_unit != plan.unit
+                                         : (plan.effect & (kOptionBit | kRepeatBit)) != 0;
+    }
+
+    // Whether an option other than a counted run may act at an occurrence
+    // of unit.
+    bool options_may_act(char16_t unit) const {
+        if (code_points_ && is_high_surrogate(unit)) return true;
+        if (sequences_ && MayBeginSequence(unit)) return true;
+        if (decimal_.length > 0 && unit == decimal_.units[0]) return true;
+        return group_.length > 0 && unit == group_.units[0];
+    }
+
+    // A unit without a Simple plan in its slot, in a walk with options: as
+    // other_step, and for a unit marked for the options, the option that
+    // applies at p, else the unit's plan.
+    template <bool kFill>
+    [[gnu::noinline]] WalkState option_step(const char16_t* p, const char16_t* text,
+                                            const char16_t* end, UdtItem* items, WalkState at) {
+        const char16_t unit = *p;
+        const UnitPlan plan =
+            plans_.Find(unit, [this](UnitPlan& made, char16_t u) { make_plan(made, u); });
+        if (marked_for_options(plan)) {
+            WalkState read = at;
+            if (read_by_option(p, text, end, plan, kFill ? items : nullptr, &read)) return read;
+            if (plan.step == Step::Simple) return write_simple(plan, kFill ? items : nullptr, at);
+        } else if (plan.step == Step::Simple) {
+            at.simple = true;
+            return at;
+        }
+        at = write_other<kFill, true>(plan, unit, items, at);
+        if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
+        return at;
+    }
+
+    // A Simple plan's unit written by option_step, as the walk writes it.
+    WalkState write_simple(const UnitPlan& plan, UdtItem* items, WalkState at) const {
+        const unsigned effect = plan.effect >> (at.after_break ? 4 : 0);
+        const unsigned n = effect & kItemsMask;
+        if (n > limit_ - at.count) {
+            at.full = true;
+            return at;
+        }
+        if (items != nullptr) {
+            if (n == 2) items[at.count] = UdtItem{kBlank, 0, 0};
+            if (n != 0) items[at.count + n - 1] = UdtItem{plan.out, 0, 0};
+        }
+        at.count += n;
+        at.after_break = (effect & kBreakBit) != 0;
+        at.digit_pair_open = at.digit_pair_open && ((effect >> kKeepsPairShift) & 1) != 0;
+        return at;
+    }
+
+    // Runs step(emit, state) once to measure it and, when its items fit
+    // under the limit, once more to write them; the step reads advance units.
+    template <class Write>
+    void emit_step(UdtItem* items, WalkState* at, std::size_t advance, Write&& step) const {
+        WalkState after = *at;
+        Emit measure{nullptr, at->count};
+        step(measure, after);
+        if (measure.count - at->count > limit_ - at->count) {
+            at->full = true;
+            return;
+        }
+        if (items != nullptr) {
+            WalkState again = *at;
+            Emit write{items, at->count};
+            step(write, again);
+        }
+        after.count = measure.count;
+        after.advance = advance;
+        *at = after;
+    }
+
+    // A name's items: a blank, the CapsPrompt and a blank for a capital, the
+    // name (say(emit)), and a closing blank unless the name is empty or ends
+    // in one.
+    template <class Say>
+    void put_name(Emit& e, WalkState& s, bool capital, Say&& say) const {
+        e.put(kBlank);
+        if (capital) put_prompt(e);
+        const std::size_t before = e.count;
+        say(e);
+        if (e.count > before && e.last != kBlank) e.put(kBlank);
+        s.after_break = true;
+    }
+
+    void put_prompt(Emit& e) const {
+        for (std::size_t i = 0; i < names_.prompt_units(); ++i) e.put(names_.prompt()[i]);
+        e.put(kBlank);
+    }
+
+    // A counted run: the template between blanks, as a name, with {count}
+    // the run's count in digits spaced by the numbers mode and {name} the
+    // name (a capital's CapsPrompt first).
+    template <class Say>
+    void put_run(Emit& e, WalkState& s, std::size_t count, bool capital, Say&& say) const {
+        static constexpr char16_t kCount[] = u"{count}";
+        static constexpr char16_t kName[] = u"{name}";
+        const TextSpan& t = repeat_template_;
+        const auto at_key = [&t](std::size_t i, const char16_t* key, std::size_t n) {
+            if (t.length - i < n) return false;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (t.units[i + k] != key[k]) return false;
+            }
+            return true;
+        };
+        e.put(kBlank);
+        const std::size_t before = e.count;
+        for (std::size_t i = 0; i < t.length;) {
+            if (at_key(i, kCount, 7)) {
+                put_count(e, count);
+                i += 7;
+            } else if (at_key(i, kName, 6)) {
+                if (capital) put_prompt(e);
+                say(e);
+                i += 6;
+            } else {
+                e.put(t.units[i++]);
+            }
+        }
+        if (e.count > before && e.last != kBlank) e.put(kBlank);
+        s.after_break = true;
+    }
+
+    void put_count(Emit& e, std::size_t count) const {
+        char16_t digits[24];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + count % 10);
+            count /= 10;
+        } while (count != 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            // One by one: a blank between digits; in pairs: between pairs.
+            if (i > 0 && (numbers_mode_ == 1 || (numbers_mode_ == 2 && i % 2 == 0))) e.put(kBlank);
+            e.put(digits[n - 1 - i]);
+        }
+    }
+
+    // The units [units, units + n) of a code point or a sequence by its
+    // action, as a unit of that action is written.
+    void put_as_units(Emit& e, WalkState& s, std::int32_t action, const char16_t* units,
+                      std::size_t n) const {
+        switch (action) {
+            case ActionChar:
+                if (s.after_break) e.put(kBlank);
+                for (std::size_t i = 0; i < n; ++i) e.put(units[i]);
+                s.after_break = false;
+                s.digit_pair_open = false;
+                break;
+            case ActionBlank:
+                if (!s.after_break) e.put(kBlank);
+                s.after_break = true;
+                break;
+            case ActionMarked:
+                for (std::size_t i = 0; i < n; ++i) e.put(units[i], NRV_UDT_ATTRIBUTE_MARKED);
+                break;
+            default:  // dropped
+                break;
+        }
+    }
+
+    // The option that applies at p, read into *at; false when none does.
+    bool read_by_option(const char16_t* p, const char16_t* text, const char16_t* end,
+                        const UnitPlan& plan, UdtItem* items, WalkState* at) {
+        const char16_t unit = *p;
+        const auto available = static_cast<std::size_t>(end - p);
+        if (sequences_ && MayBeginSequence(unit)) {
+            SequenceMatch match;
+            if (FindSequence(options_->companion, p, available, &match) && match.length > 0 &&
+                match.length <= available) {
+                read_sequence(p, end, match, items, at);
+                return true;
+            }
+        }
+        if (code_points_ && is_high_surrogate(unit) && available >= 2 && is_low_surrogate(p[1]) &&
+            resolved_unit(p[0]) == p[0] && resolved_unit(p[1]) == p[1] &&
+            read_code_point(p, end, plan, items, at)) {
+            return true;
+        }
+        if (decimal_.length > 0 && begins(p, end, decimal_) && p > text && IsDecimalDigit(p[-1]) &&
+            available > decimal_.length && IsDecimalDigit(p[decimal_.length])) {
+            emit_step(items, at, decimal_.length, [this](Emit& e, WalkState& s) {
+                put_name(e, s, false, [this](Emit& out) { put_span(out, decimal_word_); });
+                s.digit_pair_open = false;
+            });
+            return true;
+        }
+        if (group_.length > 0 && begins(p, end, group_) && in_grouped_number(p, text, end)) {
+            at->advance = group_.length;  // dropped, the spacing as it was
+            return true;
+        }
+        if (repeats_ && plan.step == Step::Name && p >= no_unit_run_before_) {
+            std::size_t run = 1;
+            while (run < available && p[run] == unit) ++run;
+            if (run >= threshold_) {
+                const NameStep& name = names_[plan.out];
+                emit_step(items, at, run, [&](Emit& e, WalkState& s) {
+                    put_run(e, s, run, name.capital != 0, [&](Emit& out) { say_step(out, name); });
+                });
+                return true;
+            }
+            no_unit_run_before_ = p + run;
+        }
+        return false;
+    }
+
+    void say_step(Emit& e, const NameStep& name) const {
+        names_.SayName(name, [&e](char16_t u) { e.put(u); });
+    }
+
+    static void put_span(Emit& e, const TextSpan& span) {
+        for (std::size_t i = 0; i < span.length; ++i) e.put(span.units[i]);
+    }
+
+    static bool begins(const char16_t* p, const char16_t* end, const TextSpan& span) {
+        if (static_cast<std::size_t>(end - p) < span.length) return false;
+        for (std::size_t i = 0; i < span.length; ++i) {
+            if (p[i] != span.units[i]) return false;
+        }
+        return true;
+    }
+
+    // How many times the n units at p stand one after another from p on,
+    // up to end; a run is counted only from the threshold on, so a shorter
+    // one is remembered (in *no_run_before) and not counted again.
+    std::size_t run_of(const char16_t* p, const char16_t* end, std::size_t n,
+                       const char16_t** no_run_before) const {
+        if (!repeats_ || p < *no_run_before) return 1;
+        std::size_t run = 1;
+        for (const char16_t* q = p + n; static_cast<std::size_t>(end - q) >= n; q += n) {
+            std::size_t k = 0;
+            while (k < n && q[k] == p[k]) ++k;
+            if (k < n) break;
+            ++run;
+        }
+        if (run >= threshold_) return run;
+        *no_run_before = p + run * n;
+        return 1;
+    }
+
+    // A surrogate pair as one code point: its own record, or failing that
+    // the high surrogate's plan when it names (the pair then says one name).
+    // False when neither applies: the units are read one by one.
+    bool read_code_point(const char16_t* p, const char16_t* end, const UnitPlan& plan,
+                         UdtItem* items, WalkState* at) {
+        if (table_ == nullptr) return false;
+        const std::uint32_t code =
+            0x10000 + ((std::uint32_t{p[0]} - 0xD800) << 10) + (std::uint32_t{p[1]} - 0xDC00);
+        CharInfo info;
+        if (ResolveCodePoint(info, *table_, settings_, code, p)) {
+            if (!is_named(info.action)) {
+                emit_step(items, at, 2,
+                          [&](Emit& e, WalkState& s) { put_as_units(e, s, info.action, p, 2); });
+                return true;
+            }
+            const NameStep name = names_[names_.StepOf(info)];
+            read_named(p, end, 2, name, &no_pair_run_before_, items, at);
+            return true;
+        }
+        if (plan.step != Step::Name) return false;
+        const NameStep name = names_[plan.out];
+        read_named(p, end, 2, name, &no_pair_run_before_, items, at);
+        return true;
+    }
+
+    // The n named units at p, or the run of them that stands there.
+    void read_named(const char16_t* p, const char16_t* end, std::size_t n, const NameStep& name,
+                    const char16_t** no_run_before, UdtItem* items, WalkState* at) {
+        const std::size_t run = run_of(p, end, n, no_run_before);
+        emit_step(items, at, n * run, [&](Emit& e, WalkState& s) {
+            const auto say = [&](Emit& out) { say_step(out, name); };
+            if (run > 1) {
+                put_run(e, s, run, name.capital != 0, say);
+            } else {
+                put_name(e, s, name.capital != 0, say);
+            }
+        });
+    }
+
+    // A sequence of the companion file, by the action of its class: named,
+    // or its units as a unit of the action writes them.  A run of one
+    // sequence counts its matches.
+    void read_sequence(const char16_t* p, const char16_t* end, const SequenceMatch& match,
+                       UdtItem* items, WalkState* at) {
+        const std::size_t n = match.length;
+        const std::int32_t action = ClassifyUnits(settings_, p, n, match.flags,
+                                                  static_cast<std::int32_t>(match.char_class));
+        if (!is_named(action)) {
+            emit_step(items, at, n,
+                      [&](Emit& e, WalkState& s) { put_as_units(e, s, action, p, n); });
+            return;
+        }
+        std::size_t run = 1;
+        if (repeats_ && p >= no_sequence_run_before_) {
+            for (const char16_t* q = p + n; static_cast<std::size_t>(end - q) >= n; q += n) {
+                std::size_t k = 0;
+                while (k < n && q[k] == p[k]) ++k;
+                SequenceMatch next;
+                if (k < n || !FindSequence(options_->companion, q, end - q, &next) ||
+                    next.length != n) {
+                    break;
+                }
+                ++run;
+            }
+            if (run < threshold_) {
+                no_sequence_run_before_ = p + run * n;
+                run = 1;
+            }
+        }
+        std::size_t name_length =
+            SequenceName(*options_->companion, match, action == ActionAltName, sequence_name_,
+                         ConversionScratch::kSequenceNameUnits);
+        if (name_length > ConversionScratch::kSequenceNameUnits) name_length = 0;
+        const TextSpan name{sequence_name_, name_length};
+        const bool capital = (match.flags & CapitalFlag) != 0;
+        emit_step(items, at, n * run, [&](Emit& e, WalkState& s) {
+            const auto say = [&name](Emit& out) { put_span(out, name); };
+            if (run > 1) {
+                put_run(e, s, run, capital, say);
+            } else {
+                put_name(e, s, capital, say);
+            }
+        });
+    }
+
+    // Whether the group separator at p stands between the digit groups of
+    // a whole number grouped by the language's sizes: one to secondary
+    // digits first, then groups of secondary digits, the last of primary
+    // digits.  The number's verdict holds for each of its separators.
+    bool in_grouped_number(const char16_t* p, const char16_t* text, const char16_t* end) {
+        if (p < groups_end_) return groups_valid_;
+        const char16_t* start = p;
+        while (start > text && IsDecimalDigit(start[-1])) --start;
+        if (start == p) return false;
+        const std::size_t first = static_cast<std::size_t>(p - start);
+        bool valid = first <= secondary_group_;
+        std::size_t last = 0;
+        const char16_t* q = p;
+        while (begins(q, end, group_) && end - q > static_cast<std::ptrdiff_t>(group_.length) &&
+               IsDecimalDigit(q[group_.length])) {
+            // A group between two others has the secondary size.
+            if (last != 0 && last != secondary_group_) valid = false;
+            q += group_.length;
+            last = 0;
+            while (q != end && IsDecimalDigit(*q)) {
+                ++q;
+                ++last;
+            }
+        }
+        valid = valid && last == primary_group_;
+        groups_end_ = q;
+        groups_valid_ = valid;
+        return valid;
     }
 
     // The most items the walk writes or counts; a unit whose items would
@@ -163,6 +609,27 @@ class Conversion {
     std::int32_t numbers_mode_ = 0;
     PlanTable& plans_;
     NameSteps& names_;
+
+    // The reading options; null when none is set.
+    const OptionInput* options_ = nullptr;
+    bool code_points_ = false;
+    bool sequences_ = false;
+    bool repeats_ = false;
+    std::size_t threshold_ = kDefaultRepeatThreshold;
+    TextSpan repeat_template_;
+    TextSpan decimal_;
+    TextSpan decimal_word_;
+    TextSpan group_;
+    std::size_t primary_group_ = 0;
+    std::size_t secondary_group_ = 0;
+    char16_t* sequence_name_ = nullptr;
+    // Short runs already measured, and the grouped number last checked:
+    // what lies before these is not looked at again.
+    const char16_t* no_unit_run_before_ = nullptr;
+    const char16_t* no_pair_run_before_ = nullptr;
+    const char16_t* no_sequence_run_before_ = nullptr;
+    const char16_t* groups_end_ = nullptr;
+    bool groups_valid_ = false;
 };
 
 // The steps other than Simple: marked units, digits in pairs and names.
@@ -220,8 +687,12 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
 
 // The walk.  kPairs is set in NumbersMode 2, the only mode in which the
 // DigitPairOpen changes what is written.
-template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions>
+template <bool kFill, bool kPairs, bool kExact, bool kNul, bool kPositions, bool kOptions>
 std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* items) {
+    static_assert(!kOptions || (!kNul && (kExact || !kFill)), "options: exact items, known end");
+    if constexpr (kOptions) {
+        no_unit_run_before_ = no_pair_run_before_ = no_sequence_run_before_ = groups_end_ = text;
+    }
     // Never above kMostItems, so 32 bits hold the count and a Simple unit's
     // check compares it with a constant.
     std::uint32_t count = 0;
@@ -289,7 +760,8 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         // A spoken name is copied here; every other step out of line.  A
         // unit that gets a Simple plan there goes round again.
         const UnitPlan& plan = plans.InSlot(unit);
-        if (plan.unit == unit && plan.step == Step::Name) {
+        if (plan.unit == unit && plan.step == Step::Name &&
+            (!kOptions || passes_by(plan, p, end))) {
             const NameStep& name = names_[plan.out];
             if (name.spoken && name.items <= limit - count) {
                 if constexpr (kFill) {
@@ -303,8 +775,13 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                 continue;
             }
         }
-        const WalkState after = other_step<kFill, kExact>(
-            unit, items, {count, break_shift != 0, digit_pair_open != 0, false, false});
+        const WalkState before{count, break_shift != 0, digit_pair_open != 0, false, false};
+        WalkState after;
+        if constexpr (kOptions) {
+            after = option_step<kFill>(p, text, end, items, before);
+        } else {
+            after = other_step<kFill, kExact>(unit, items, before);
+        }
         if (after.full) {
             stopped_ = true;
             break;
@@ -314,7 +791,11 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             count = static_cast<std::uint32_t>(after.count);
             break_shift = after.after_break ? 4 : 0;
             digit_pair_open = after.digit_pair_open ? 1 : 0;
-            ++p;
+            if constexpr (kOptions) {
+                p += after.advance;
+            } else {
+                ++p;
+            }
         }
     }
     reached_ = p;
@@ -328,7 +809,7 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
                         std::size_t limit, bool* stopped, std::uint32_t* positions) {
     if (stopped != nullptr) *stopped = false;
     const bool nul_ended = end == nullptr;
-    if (nul_ended && exact) {
+    if (nul_ended && (exact || input.options != nullptr)) {
         for (end = text; *end != 0;) ++end;
     }
     if (text == end || (nul_ended && *text == 0)) return 0;

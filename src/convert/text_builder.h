@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "convert/name_steps.h"
+#include "convert/reading_options.h"
 #include "convert/unit_plan.h"
 #include "nrv_udt.h"
 
@@ -19,8 +20,13 @@ struct UdtTable;
 // table and the settings they were made under stay as they are; Reset
 // forgets them.
 struct ConversionScratch {
+    // The longest name of a sequence that the reading options read; a
+    // longer one is read as the empty name.
+    static constexpr std::size_t kSequenceNameUnits = 1024;
+
     PlanTable plans;
     NameSteps names;
+    char16_t sequence_name[kSequenceNameUnits];
 
     void Reset(const UdtTable* table, const char16_t* prompt) {
         plans.Clear();
@@ -36,6 +42,10 @@ struct ConversionInput {
     const ReadingSettings* settings = nullptr;
     std::int32_t mode = 0;
     bool track_last_found = false;
+    // The reading options of an engine reader; null or none set: the walk
+    // of the nine exports.  They need exact items (or only a count) and no
+    // tracking.
+    const OptionInput* options = nullptr;
 };
 
 // The most items one conversion gives: its count is a 32-bit result.

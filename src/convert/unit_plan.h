@@ -29,6 +29,16 @@ inline constexpr unsigned kItemsMask = 0x3;
 inline constexpr unsigned kBreakBit = 0x4;
 inline constexpr unsigned kKeepsPairShift = 3;
 
+// A unit at which an engine reader's options may act (a surrogate, a unit
+// that may begin a sequence, a named unit that may repeat, the first unit of
+// a number's separator) has a plan that the walk's fast paths pass by: a
+// Simple one keeps a simple_unit other than its unit, any other one has
+// kOptionBit in its effect, which only Simple plans use otherwise.  A named
+// unit at which only a counted run may begin has kRepeatBit instead, so
+// that the walk passes it by only where the next unit is the same.
+inline constexpr std::uint8_t kOptionBit = 0x80;
+inline constexpr std::uint8_t kRepeatBit = 0x40;
+
 struct UnitPlan {
     // The unit the plan is for when the plan is Simple, else a value that no
     // unit of the plan's slot has, so that one comparison finds a Simple

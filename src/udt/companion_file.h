@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "udt/companion_check.h"
+
 namespace nrv {
 
 struct CompanionFile;  // opened, validated and mapped read-only; owned by an engine
@@ -21,8 +23,9 @@ struct CompanionFile;  // opened, validated and mapped read-only; owned by an en
 struct SequenceMatch {
     std::uint32_t length = 0;  // UTF-16 units of the text it covers
     std::uint8_t char_class = 0;
-    std::uint8_t flags = 0;    // the record flag bits of udt_format.h
-    std::uint32_t name = 0;    // the sequence's name, for SequenceNameLength and CopySequenceName
+    std::uint8_t flags = 0;  // the record flag bits of udt_format.h
+    std::uint32_t name = 0;  // the sequence's name, for SequenceNameLength and CopySequenceName
+    std::uint32_t second_name = 0;  // its second name (the first where it has none), likewise
 };
 
 // The longest sequence of the file that text[0 .. available) begins with;
@@ -33,6 +36,7 @@ bool FindLongestSequence(const CompanionFile& file, const char16_t* text, std::s
 
 // The units of the matched sequence's name, and a copy of them into out,
 // which holds at least that many.  A malformed name entry reads as empty.
+// For the second name, pass a copy of the match whose name is second_name.
 std::size_t SequenceNameLength(const CompanionFile& file, const SequenceMatch& match);
 void CopySequenceName(const CompanionFile& file, const SequenceMatch& match, char16_t* out);
 
@@ -56,5 +60,33 @@ struct Grouping {
     std::uint8_t secondary = 0;
 };
 Grouping CompanionGrouping(const CompanionFile& file);
+
+// ---- opening ------------------------------------------------------------------
+
+struct CompanionOpening {
+    enum Outcome : std::uint8_t {
+        Ready,       // file is set
+        Missing,     // nothing at the path: the language has no companion file
+        Unreadable,  // something at the path that cannot be opened or read
+        Invalid,     // read, but a check failed: fault says which
+        NoMemory,
+    };
+    CompanionFile* file = nullptr;  // owned by the caller; DestroyCompanionFile
+    Outcome outcome = Missing;
+    companion_check::Fault fault;
+};
+
+// Opens the file at path, reads it into read-only memory (POSIX) or maps it
+// read-only (Windows), as LoadTable does the character data file, validates
+// it and indexes it.  After that it is only read, so any number of threads
+// may look up in it at once.
+CompanionOpening OpenCompanionFile(const char16_t* path);
+
+// The same over bytes already in memory, which must outlive the file and
+// are not copied (tests and fuzzers).
+CompanionOpening OpenCompanionBytes(const std::uint8_t* bytes, std::size_t size);
+
+// Releases the file and all it holds; null is ignored.
+void DestroyCompanionFile(CompanionFile* file);
 
 }  // namespace nrv

@@ -8,6 +8,50 @@
 #include "udt/table_set.h"
 
 namespace nrv {
+namespace {
+
+// The companion file's path: the table's, whose name ends in ChrNNNNN.udt,
+// with Seq for Chr, so that it follows the table's number rule.
+char16_t* companion_path(const UdtTable& table) {
+    static constexpr char16_t kPrefix[] = u"Seq";
+    static constexpr std::size_t kNameLength = 12;  // ChrNNNNN.udt
+    if (table.path == nullptr) return nullptr;
+    const std::size_t n = string_length(table.path);
+    if (n < kNameLength) return nullptr;
+    char16_t* path = copy_string(table.path);
+    if (path == nullptr) return nullptr;
+    for (std::size_t i = 0; i < 3; ++i) path[n - kNameLength + i] = kPrefix[i];
+    return path;
+}
+
+// Opens the companion file into *companion (null where there is none);
+// false, with opening telling why, when the engine cannot open.
+bool open_companion(const UdtTable& table, EngineOpening& opening, CompanionFile** companion) {
+    char16_t* path = companion_path(table);
+    if (path == nullptr) {
+        opening.no_memory = true;
+        return false;
+    }
+    const CompanionOpening found = OpenCompanionFile(path);
+    release(path);
+    switch (found.outcome) {
+        case CompanionOpening::Ready:
+            *companion = found.file;
+            return true;
+        case CompanionOpening::Missing:
+            return true;
+        case CompanionOpening::NoMemory:
+            opening.no_memory = true;
+            return false;
+        default:
+            opening.status = TableReady;
+            opening.companion = found.outcome;
+            opening.companion_fault = found.fault;
+            return false;
+    }
+}
+
+}  // namespace
 
 EngineOpening OpenEngine(const char16_t* folder, std::int32_t language) {
     EngineOpening opening;
@@ -36,19 +80,26 @@ EngineOpening OpenEngine(const char16_t* folder, std::int32_t language) {
     // Built now, so that no lookup ever writes to the table.
     BuildRecordIndex(*table);
 
+    CompanionFile* companion = nullptr;
+    if (!open_companion(*table, opening, &companion)) {
+        DestroyTableSet(set);
+        return opening;
+    }
     void* block = allocate(sizeof(Engine));
     if (block == nullptr) {
+        DestroyCompanionFile(companion);
         DestroyTableSet(set);
         opening.no_memory = true;
         return opening;
     }
-    opening.engine = new (block) Engine{set, table};
+    opening.engine = new (block) Engine{set, table, companion};
     opening.status = TableReady;
     return opening;
 }
 
 void CloseEngine(Engine* engine) {
     if (engine == nullptr) return;
+    DestroyCompanionFile(engine->companion);
     DestroyTableSet(engine->set);
     engine->~Engine();
     release(engine);

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "udt/companion_file.h"
 #include "udt/udt_table.h"
 
 namespace nrv {
 
 struct UdtTableSet;
-struct CompanionFile;
 
 struct Engine {
     UdtTableSet* set = nullptr;  // owned, holding the one table
@@ -22,16 +22,21 @@ struct Engine {
 };
 
 // What OpenEngine gives: the engine, or the status of the table that could
-// not be used (its fault and size say why), or out of memory.
+// not be used (its fault and size say why), or the companion file that
+// could not be used (companion says how, its fault why), or out of memory.
 struct EngineOpening {
     Engine* engine = nullptr;
     bool no_memory = false;
     TableStatus status = TableOpenFailed;
     TableFault fault;
     std::uint32_t file_size = 0;
+    // Ready unless the companion file failed; then status is TableReady.
+    CompanionOpening::Outcome companion = CompanionOpening::Ready;
+    companion_check::Fault companion_fault;
 };
 
-// Opens the engine of language over folder (UTF-16, native separators).
+// Opens the engine of language over folder (UTF-16, native separators),
+// with the companion file SeqNNNNN.udt beside ChrNNNNN.udt where there is one.
 EngineOpening OpenEngine(const char16_t* folder, std::int32_t language);
 
 // Releases the engine and everything it holds; null is ignored.

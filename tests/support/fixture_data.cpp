@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "atomic_file.h"
+#include "companion_writer.h"
 #include "data_file_writer.h"
 
 namespace nrv::test {
@@ -16,6 +18,31 @@ void write_data_file(const std::filesystem::path& folder, std::int32_t language,
     char name[32];
     std::snprintf(name, sizeof name, "Chr%05d.udt", static_cast<int>(language));
     data_writer::WriteDataFileAtomically(source, folder / name);
+}
+
+std::string companion_file_bytes(const std::vector<FixtureSequence>& sequences,
+                                 const FixtureTexts& texts) {
+    data_writer::CompanionSource source;
+    for (const FixtureSequence& s : sequences) {
+        source.sequences.push_back({s.codes, s.flags, s.char_class, s.first_name,
+                                    s.second_name.empty() ? s.first_name : s.second_name});
+    }
+    const std::u16string* given[] = {&texts.repeat_template, &texts.decimal_separator,
+                                     &texts.decimal_word, &texts.group_separator};
+    for (int t = 0; t < companion_format::kTextCount; ++t) {
+        if (!given[t]->empty()) source.texts[t] = *given[t];
+    }
+    source.primary_group = texts.primary_group;
+    source.secondary_group = texts.secondary_group;
+    return data_writer::WriteCompanionFile(source);
+}
+
+void write_companion_file(const std::filesystem::path& folder, std::int32_t language,
+                          const std::vector<FixtureSequence>& sequences,
+                          const FixtureTexts& texts) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Seq%05d.udt", static_cast<int>(language));
+    data_writer::WriteFileAtomically(folder / name, companion_file_bytes(sequences, texts));
 }
 
 }  // namespace nrv::test

@@ -20,4 +20,30 @@ struct FixtureRecord {
 void write_data_file(const std::filesystem::path& folder, std::int32_t language,
                      const std::vector<FixtureRecord>& records);
 
+struct FixtureSequence {
+    std::vector<std::uint32_t> codes;  // code points, two or more
+    std::uint8_t flags;
+    std::uint8_t char_class;
+    std::u16string first_name;
+    std::u16string second_name;  // empty: the same as the first
+};
+
+// The language's texts for the companion file; an empty text is none.
+struct FixtureTexts {
+    std::u16string repeat_template;
+    std::u16string decimal_separator;
+    std::u16string decimal_word;
+    std::u16string group_separator;
+    std::uint8_t primary_group = 0;  // both 0, or both 1..9
+    std::uint8_t secondary_group = 0;
+};
+
+// The bytes of a companion file, and the file itself, Seq%05d.udt for
+// language, written into folder.
+std::string companion_file_bytes(const std::vector<FixtureSequence>& sequences,
+                                 const FixtureTexts& texts = {});
+void write_companion_file(const std::filesystem::path& folder, std::int32_t language,
+                          const std::vector<FixtureSequence>& sequences,
+                          const FixtureTexts& texts = {});
+
 }  // namespace nrv::test

@@ -122,9 +122,9 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
              fix_check_word(f);
          },
          "codes", "U+0020 after U+0028 (record 1)", "codes in strictly ascending order"},
-        {"a code above FFFF that is no pseudo-code",
-         [](std::string& f) { put_u32(f, record_at(8), 0x10001), fix_check_word(f); }, "codes",
-         "U+10001 (record 8)", "a UTF-16 unit or a pseudo-code"},
+        {"a code beyond U+10FFFF",
+         [](std::string& f) { put_u32(f, record_at(8), 0x110000), fix_check_word(f); }, "codes",
+         "U+110000 (record 8)", "a UTF-16 unit, a code point up to U+10FFFF or a pseudo-code"},
         {"dictionary longer than the content",
          [](std::string& f) {
              put_u32(f, layout_of(f).dictionary + 4, 0x7FFFFFFF), fix_check_word(f);

@@ -64,8 +64,7 @@ TEST(SourceFormat, EachBadLineIsReportedWithWhatIsWrong) {
          "code 'U+041': give U+ and 4 to 8 hexadecimal digits"},
         {"code of nine digits", "U+000000041 2 N \"a\"", "code 'U+000000041': give U+ and 4 to 8"},
         {"code with a non-hex digit", "U+00G1 2 N \"a\"", "code 'U+00G1'"},
-        {"code above FFFF that is no pseudo-code", "U+10001 2 N \"a\"",
-         "code U+10001 is neither a UTF-16 unit (0000 to FFFF) nor a pseudo-code"},
+        {"code beyond U+10FFFF", "U+110000 2 N \"a\"", "code U+110000 is beyond U+10FFFF"},
         {"class above 255", "U+0041 256 N \"a\"", "class '256': give a number from 0 to 255"},
         {"class not a number", "U+0041 x N \"a\"", "class 'x'"},
         {"negative class", "U+0041 -1 N \"a\"", "class '-1'"},
@@ -97,6 +96,95 @@ TEST(SourceFormat, EachBadLineIsReportedWithWhatIsWrong) {
             << c.description << ": " << parsed.faults[0].message;
         EXPECT_FALSE(parsed.ok()) << c.description;
     }
+}
+
+TEST(SourceFormat, ReadsCodePointsSequencesAndTexts) {
+    const ParsedSource parsed = ParseSource(
+        "version 22\n"
+        "language 1033 en-US\n"
+        "decimal-word \"point\"\n"
+        "U+1F600\t10\tN\t\"grinning face\"\n"
+        "U+10FFFF 10 N \"last\"\n"
+        "U+10000 10 N \"unknown\"\n"
+        "U+1F44D U+1F3FD\t10\tN\t\"thumbs up: medium skin tone\"\n"
+        "U+0031   U+20E3 9 - \"keycap: 1\" \"one\"  # keycap\n"
+        "repeat-template \"{name} \\u00D7 {count}\"\n"
+        "decimal-separator \",\"\n"
+        "group-separator \"\\u00A0\"\n"
+        "grouping 3 2\n");
+    ASSERT_TRUE(parsed.ok()) << faults_of(parsed);
+    const std::vector<DataFileRecord> records = {
+        {0x1F600, 0x04, 10, u"grinning face", u"grinning face"},
+        {0x10FFFF, 0x04, 10, u"last", u"last"},
+        {0x10000, 0x04, 10, u"unknown", u"unknown"},
+    };
+    ASSERT_EQ(parsed.source.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_TRUE(same_record(parsed.source.records[i], records[i])) << "record " << i;
+    }
+    const data_writer::CompanionSource& c = parsed.companion;
+    ASSERT_EQ(c.sequences.size(), 2u);
+    EXPECT_EQ(c.sequences[0].codes, (std::vector<std::uint32_t>{0x1F44D, 0x1F3FD}));
+    EXPECT_EQ(c.sequences[0].first_name, u"thumbs up: medium skin tone");
+    EXPECT_EQ(c.sequences[0].second_name, c.sequences[0].first_name);
+    EXPECT_EQ(c.sequences[1].codes, (std::vector<std::uint32_t>{0x31, 0x20E3}));
+    EXPECT_EQ(c.sequences[1].char_class, 9);
+    EXPECT_EQ(c.sequences[1].flags, 0);
+    EXPECT_EQ(c.sequences[1].second_name, u"one");
+    EXPECT_EQ(c.texts[companion_format::kRepeatTemplate], u"{name} \u00D7 {count}");
+    EXPECT_EQ(c.texts[companion_format::kDecimalSeparator], u",");
+    EXPECT_EQ(c.texts[companion_format::kDecimalWord], u"point");
+    EXPECT_EQ(c.texts[companion_format::kGroupSeparator], u"\u00A0");
+    EXPECT_EQ(c.primary_group, 3);
+    EXPECT_EQ(c.secondary_group, 2);
+
+    // Written back, the lines read as the same companion and write the
+    // same bytes.
+    const ParsedSource again = ParseSource(WriteCompanionLines(c));
+    ASSERT_TRUE(again.ok()) << faults_of(again);
+    EXPECT_EQ(data_writer::WriteCompanionFile(again.companion), data_writer::WriteCompanionFile(c));
+    EXPECT_TRUE(ParseSource("U+0041 2 N \"a\"\n").companion.empty());
+}
+
+TEST(SourceFormat, EachBadSequenceOrTextLineIsReported) {
+    static const struct {
+        const char* line;
+        const char* message;  // the fault reported for line 2
+    } kCases[] = {
+        {"U+0031 U+FE0F U+20E3 9 N \"k\"", "never U+FE0F (the presentation selector"},
+        {"U+0031 U+DC00 9 N \"k\"", "never U+DC00 (a surrogate)"},
+        {"U+0031 U+10000 9 N \"k\"", "never U+10000 (a pseudo-code)"},
+        {"U+0031 U+110000 9 N \"k\"", "code U+110000 is beyond U+10FFFF"},
+        {"U+0031 U+20E3 9 N", "the record has no name"},
+        {"U+0031 U+20E3 N \"k\"", "class 'N'"},
+        {"U+0031 U+20E3 9 N \"k\" x", "unexpected text after the name"},
+        {"U+0031 U+20E3 \"k\"", "class '\"k\"'"},
+        {"repeat-template \"{count}\"", "{count} 1 times and {name} 0 times"},
+        {"repeat-template \"{name}{name}{count}\"", "{name} 2 times"},
+        {"repeat-template", "repeat-template takes one text in double quotes"},
+        {"decimal-word point", "decimal-word takes one text in double quotes"},
+        {"group-separator \"\"", "group-separator is empty"},
+        {"decimal-separator \".\" \",\"", "unexpected text after the decimal-separator's text"},
+        {"grouping 3", "grouping takes two group sizes from 1 to 9"},
+        {"grouping 0 3", "grouping takes two group sizes"},
+        {"grouping 3 10", "grouping takes two group sizes"},
+        {"grouping 3 3 3", "grouping takes two group sizes"},
+        {"decimal-point \".\"", "'decimal-point' begins no known line"},
+    };
+    for (const auto& c : kCases) {
+        const ParsedSource parsed = ParseSource(std::string("# first line\n") + c.line + "\n");
+        ASSERT_EQ(parsed.faults.size(), 1u) << c.line << "\n" << faults_of(parsed);
+        EXPECT_EQ(parsed.faults[0].line, 2u) << c.line;
+        EXPECT_NE(parsed.faults[0].message.find(c.message), std::string::npos)
+            << c.line << ": " << parsed.faults[0].message;
+    }
+    // Given twice: the second is the fault, told with the first's line.
+    EXPECT_EQ(faults_of(ParseSource("U+0031 U+20E3 9 N \"k\"\nU+0031 U+20E3 9 N \"again\"\n"
+                                    "grouping 3 3\ngrouping 3 2\n"
+                                    "decimal-word \"a\"\ndecimal-word \"b\"\n")),
+              "2: the sequence U+0031 U+20E3 given twice (first on line 1)\n"
+              "4: grouping given twice (first on line 3)\n"
+              "6: decimal-word given twice (first on line 5)\n");
 }
 
 TEST(SourceFormat, EveryBadLineIsReportedNotJustTheFirst) {

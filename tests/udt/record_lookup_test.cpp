@@ -71,6 +71,32 @@ TEST(FindRecord, SearchesEveryTableSize) {
     }
 }
 
+// Records of code points above 0xFFFF lie among the pseudo-codes' records
+// in code order; the index and the plain search both still find every
+// pseudo-code and every 16-bit unit, and the new records too.
+TEST(FindRecord, CodePointsAboveFFFFLieAmongThePseudoCodes) {
+    DataFileSource source;
+    const std::uint32_t codes[] = {0x0041,  0xFFFF,  0x10000, 0x10001, 0x1001B, 0x1001C,
+                                   0x1001D, 0x1001E, 0x1001F, 0x1F600, 0x10FFFF};
+    for (std::uint32_t code : codes) source.records.push_back({code, 0, 1, u"", u""});
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "searched");
+        BufferTable loaded(WriteDataFile(source));
+        UdtTable& t = loaded.table();
+        ASSERT_EQ(t.status, TableReady);
+        if (indexed) BuildRecordIndex(t);
+        EXPECT_EQ(t.index.state, indexed ? RecordIndex::Built : RecordIndex::NotBuilt);
+        for (std::uint32_t code : codes) {
+            const CharRecord* record = LookupRecord(t, code);
+            ASSERT_NE(record, nullptr) << std::hex << code;
+            EXPECT_EQ(record_code(*record), code);
+        }
+        for (std::uint32_t code : {0x0042u, 0x10002u, 0x1F601u, 0x110000u}) {
+            EXPECT_EQ(LookupRecord(t, code), nullptr) << std::hex << code;
+        }
+    }
+}
+
 TEST(FindRecord, FindsNothingInATableThatIsNotReady) {
     BufferTable loaded(small_file());
     loaded.table().status = TableInvalid;

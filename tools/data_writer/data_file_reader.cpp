@@ -253,14 +253,15 @@ void run_records_test(const Bytes& file, DataFileReport& report, DataFileTest& r
     }
 }
 
-// Every code a UTF-16 unit or a pseudo-code, in strictly ascending order.
+// Every code a UTF-16 unit, a code point or a pseudo-code (all of them up
+// to U+10FFFF), in strictly ascending order.
 void run_codes_test(const DataFileReport& report, DataFileTest& codes) {
     codes.outcome = TestOutcome::Passed;
     for (std::size_t i = 0; i < report.records.size(); ++i) {
         const std::uint32_t code = report.records[i].code;
-        if (code > 0xFFFF && !IsPseudoCode(code)) {
+        if (code > 0x10FFFF) {
             fail(codes, unit_name(code) + " (record " + std::to_string(i) + ")",
-                 "a UTF-16 unit or a pseudo-code (U+10000, U+1001B to U+1001E)");
+                 "a UTF-16 unit, a code point up to U+10FFFF or a pseudo-code");
             break;
         }
         if (i > 0 && code <= report.records[i - 1].code) {

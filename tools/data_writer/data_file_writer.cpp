@@ -6,34 +6,13 @@
 
 #include "atomic_file.h"
 #include "dictionary_choice.h"
+#include "name_store.h"
 #include "udt/udt_format.h"
 
 namespace nrv::data_writer {
 namespace {
 
 namespace layout = udt_format;
-
-class Bytes {
-  public:
-    void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-    void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v) {
-        u16(static_cast<std::uint16_t>(v));
-        u16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void zeros(std::size_t n) { out_.append(n, '\0'); }
-    void units(const std::u16string& text) {
-        for (char16_t unit : text) u16(static_cast<std::uint16_t>(unit));
-    }
-    std::string& str() { return out_; }
-    const std::string& view() const { return out_; }
-
-  private:
-    std::string out_;
-};
 
 std::string hex_code(std::uint32_t code) {
     char text[16];
@@ -80,53 +59,6 @@ Names distinct_names(const std::vector<DataFileRecord>& records) {
         }
     }
     return names;
-}
-
-// The dictionary's words after its head, each with the index it is found by.
-struct Dictionary {
-    Bytes bytes;
-    std::map<std::u16string, std::uint16_t> word_index;
-};
-
-Dictionary write_dictionary(const DictionaryChoice& choice) {
-    Dictionary dictionary;
-    std::size_t unit = layout::kFirstWordIndex;
-    for (const std::u16string& word : choice.words) {
-        dictionary.word_index.emplace(word, static_cast<std::uint16_t>(unit));
-        dictionary.bytes.u16(static_cast<std::uint16_t>(word.size() + 1));
-        dictionary.bytes.units(word);
-        unit += word.size() + 1;
-    }
-    return dictionary;
-}
-
-// The name pool: each name as a literal or as a word list, as the choice
-// says, at the offset its records give.
-struct Pool {
-    Bytes bytes;
-    std::vector<std::uint32_t> name_offset;
-    std::uint64_t literal_bytes = 0;  // what the pool would take with every name a literal
-    std::size_t word_lists = 0;
-};
-
-Pool write_pool(const std::vector<std::u16string>& names, const DictionaryChoice& choice,
-                const Dictionary& dictionary) {
-    Pool pool;
-    pool.name_offset.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        pool.literal_bytes += 2 * (names[i].size() + 1);
-        pool.name_offset[i] = static_cast<std::uint32_t>(pool.bytes.str().size() / 2);
-        if (choice.as_word_list[i]) {
-            const std::vector<std::u16string> words = *split_words(names[i]);
-            pool.bytes.u16(static_cast<std::uint16_t>(words.size() + 1));
-            for (const std::u16string& word : words) pool.bytes.u16(dictionary.word_index.at(word));
-            ++pool.word_lists;
-        } else {
-            pool.bytes.u16(static_cast<std::uint16_t>(layout::kLiteralBit | (names[i].size() + 1)));
-            pool.bytes.units(names[i]);
-        }
-    }
-    return pool;
 }
 
 // The head, the records section and the dictionary's head and words, then

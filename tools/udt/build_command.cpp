@@ -1,8 +1,11 @@
 // udt build: a source file into a data file.
 #include <cstdio>
+#include <filesystem>
 
+#include "atomic_file.h"
 #include "command_line.h"
 #include "commands.h"
+#include "companion_writer.h"
 #include "data_file_writer.h"
 #include "source_format.h"
 #include "tool_io.h"
@@ -14,16 +17,21 @@ namespace {
 constexpr std::size_t kFaultsShown = 50;
 
 const char kHelp[] =
-    "usage: udt build SOURCE -o FILE\n"
+    "usage: udt build SOURCE -o FILE [--companion FILE]\n"
     "\n"
-    "Compiles a data-file source into a character data file. Every bad line is\n"
-    "reported with its line number (the first 50 of them), and nothing is written\n"
-    "unless the whole source is good. The file is written under a temporary name\n"
-    "and renamed, so FILE is always either the old file or the whole new one.\n"
-    "Prints the file's size and what the word dictionary saved against storing\n"
-    "every name as literal text.\n"
+    "Compiles a data-file source into a character data file and, when the source\n"
+    "has sequence records or texts, into a companion file beside it as well\n"
+    "(SeqNNNNN.udt for ChrNNNNN.udt). Every bad line is reported with its line\n"
+    "number (the first 50 of them), and nothing is written unless the whole\n"
+    "source is good. Each file is written under a temporary name and renamed, so\n"
+    "it is always either the old file or the whole new one. Prints each file's\n"
+    "size and what the word dictionary saved against storing every name as\n"
+    "literal text.\n"
     "\n"
     "  -o, --output FILE  the data file to write, e.g. Chr01033.udt\n"
+    "  --companion FILE   the companion file to write (default: FILE's name with Seq\n"
+    "                     for its leading Chr; needed when that name does not begin\n"
+    "                     with Chr)\n"
     "  -q, --quiet        print nothing but faults: no warnings (unless --strict),\n"
     "                     no summary\n"
     "  --strict           treat warnings as faults: write nothing when there is one\n"
@@ -34,12 +42,26 @@ const char kHelp[] =
     "  U+0041  2  CN  \"a\"              code, class, flags, first name\n"
     "  U+0022  5  N   \"quotation mark\" \"quote\"    and an optional second name\n"
     "  U+10000 10 N   \"unknown character\"         a pseudo-code's record\n"
-    "Codes are U+ and 4 to 8 hexadecimal digits: UTF-16 units 0000..FFFF, or the\n"
-    "pseudo-codes 10000 (every other character), 1001B (CJK ideographs), 1001C\n"
-    "(Hangul syllables), 1001D (surrogates) and 1001E (private use). Classes are\n"
-    "0..255 (0..11 have a column in the punctuation levels). Flags are -, C\n"
+    "  U+1F600 10 N   \"grinning face\"             a code point above FFFF\n"
+    "Codes are U+ and 4 to 8 hexadecimal digits: UTF-16 units 0000..FFFF, code\n"
+    "points 10000..10FFFF, or the pseudo-codes 10000 (every other character), 1001B\n"
+    "(CJK ideographs), 1001C (Hangul syllables), 1001D (surrogates) and 1001E\n"
+    "(private use), which stand for groups rather than for the code point. Classes\n"
+    "are 0..255 (0..11 have a column in the punctuation levels). Flags are -, C\n"
     "(capital: the prompt goes before the name), N (named rather than marked), CN,\n"
     "or 0x and two hexadecimal digits. Names take the escapes \\\" \\\\ and \\uXXXX.\n"
+    "\n"
+    "For the companion file, which only the engine's reading options use:\n"
+    "  U+1F44D U+1F3FD  10  N  \"thumbs up: medium skin tone\"\n"
+    "                    a sequence: two or more code points (no surrogate, no\n"
+    "                    pseudo-code, no U+FE0F, which the reader skips by itself),\n"
+    "                    then class, flags and names as for a record\n"
+    "  repeat-template \"{count} {name}\"   a counted run: each part exactly once\n"
+    "  decimal-separator \".\"              between the whole and the fraction\n"
+    "  decimal-word \"point\"               what is read for it\n"
+    "  group-separator \",\"                between digit groups\n"
+    "  grouping 3 3                       primary and secondary group sizes, 1..9\n"
+    "Each text at most once; each sequence at most once.\n"
     "\n"
     "Warnings do not stop the build: a class above 11, an empty name (the\n"
     "character would be spoken as blanks only), and a source without a record\n"
@@ -86,23 +108,64 @@ FaultCounts show_faults(const std::string& source_name, const std::vector<Source
     return counts;
 }
 
-// Writes the data file and, unless quiet, what it holds.
-void write_data_file(const data_writer::DataFileSource& source, const std::string& output,
-                     bool quiet) {
+// The companion file's name: --companion, else the output's name with Seq
+// for its leading Chr.
+std::string companion_name(const CommandLine& line, const std::string& output) {
+    if (const std::optional<std::string> given = line.value("--companion")) return *given;
+    const std::filesystem::path path = PathFromUtf8(output);
+    const std::string name = Utf8OfPath(path.filename());
+    if (name.rfind("Chr", 0) != 0) {
+        throw UsageError("the source has sequence records or texts, and " + output +
+                         " does not begin with Chr: name the companion file with --companion "
+                         "FILE");
+    }
+    return Utf8OfPath(path.parent_path() / PathFromUtf8("Seq" + name.substr(3)));
+}
+
+// Writes the data file, and the companion file where companion is not
+// empty, and, unless quiet, what each holds.  Both are made before either
+// is written, so a source that one of them refuses writes neither.
+void write_files(const ParsedSource& parsed, const std::string& output,
+                 const std::string& companion, bool quiet) {
     data_writer::WriteStats stats;
+    data_writer::CompanionStats companion_stats;
+    std::string bytes;
+    std::string companion_bytes;
     try {
-        data_writer::WriteDataFileAtomically(source, PathFromUtf8(output), &stats);
+        bytes = data_writer::WriteDataFile(parsed.source, &stats);
     } catch (const data_writer::DataFileError& error) {
         throw ToolError(output + ": " + error.what());
     }
-    if (!quiet) {
-        WriteOut(output + ": " + plural(source.records.size(), "record") + ", " +
-                 std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
-                 std::to_string(stats.dictionary_savings) + " bytes (" +
-                 plural(stats.dictionary_words, "word") + "; " +
-                 std::to_string(stats.word_list_entries) + " of " +
-                 std::to_string(stats.name_entries) + " names stored as word lists)\n");
+    if (!companion.empty()) {
+        try {
+            companion_bytes = data_writer::WriteCompanionFile(parsed.companion, &companion_stats);
+        } catch (const data_writer::DataFileError& error) {
+            throw ToolError(companion + ": " + error.what());
+        }
     }
+    const auto put = [](const std::string& name, const std::string& file) {
+        try {
+            data_writer::WriteFileAtomically(PathFromUtf8(name), file);
+        } catch (const data_writer::FileWriteError& error) {
+            throw ToolError(name + ": " + error.what());
+        }
+    };
+    put(output, bytes);
+    if (!companion.empty()) put(companion, companion_bytes);
+    if (quiet) return;
+    WriteOut(output + ": " + plural(parsed.source.records.size(), "record") + ", " +
+             std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
+             std::to_string(stats.dictionary_savings) + " bytes (" +
+             plural(stats.dictionary_words, "word") + "; " +
+             std::to_string(stats.word_list_entries) + " of " + std::to_string(stats.name_entries) +
+             " names stored as word lists)\n");
+    if (companion.empty()) return;
+    WriteOut(companion + ": " + plural(parsed.companion.sequences.size(), "sequence") + ", " +
+             std::to_string(companion_stats.file_size) + " bytes; the word dictionary saved " +
+             std::to_string(companion_stats.dictionary_savings) + " bytes (" +
+             plural(companion_stats.dictionary_words, "word") + "; " +
+             std::to_string(companion_stats.word_list_entries) + " of " +
+             std::to_string(companion_stats.name_entries) + " names stored as word lists)\n");
 }
 
 }  // namespace
@@ -111,6 +174,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
     const CommandLine line("build",
                            {{"--help", 'h', false},
                             {"--output", 'o', true},
+                            {"--companion", 0, true},
                             {"--quiet", 'q', false},
                             {"--strict", 0, false}},
                            arguments);
@@ -124,6 +188,9 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (!line.has("--output")) throw UsageError("build needs -o FILE, the data file to write");
     const std::string& source_name = line.words()[0];
     const std::string output = *line.value("--output");
+    if (line.has("--companion") && line.value("--companion")->empty()) {
+        throw UsageError("--companion needs a file name");
+    }
 
     ParsedSource parsed = ParseSource(ReadWholeFile(PathFromUtf8(source_name)));
     if (std::optional<SourceFault> missing = MissingPseudoCodes(parsed.source)) {
@@ -142,7 +209,9 @@ int RunBuild(const std::vector<std::string>& arguments) {
                    " under --strict; " + output + " not written\n");
         return 1;
     }
-    write_data_file(parsed.source, output, line.has("--quiet"));
+    const std::string companion =
+        parsed.companion.empty() ? std::string() : companion_name(line, output);
+    write_files(parsed, output, companion, line.has("--quiet"));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "companion_reader.h"
 #include "data_file_reader.h"
 #include "data_folder.h"
 #include "source_format.h"
@@ -18,6 +19,12 @@ using data_writer::TestOutcome;
 
 const char kHelp[] =
     "usage: udt dump FILE [--source] [--no-records] [-o OUT]\n"
+    "\n"
+    "FILE is a character data file (ChrNNNNN.udt) or a companion file\n"
+    "(SeqNNNNN.udt), told apart by their first bytes. For a companion file it\n"
+    "gives the checks an engine makes when it opens one, then the texts and every\n"
+    "sequence with its code points, class, flags and names; --source writes them\n"
+    "as the source lines that udt build turns into the same bytes again.\n"
     "\n"
     "Validates a character data file and lists what it holds: first the tests\n"
     "the library makes when it loads a file (size, version, check word, and the\n"
@@ -81,6 +88,54 @@ std::string report_text(const std::string& name, const DataFileReport& report, b
     return out;
 }
 
+std::string companion_text(const std::string& name, const data_writer::CompanionReport& report,
+                           bool with_records) {
+    std::string out = name + ": " + std::to_string(report.file_size) + " bytes, companion file\n";
+    if (!report.loads()) {
+        return out + "  FAILED  " + report.fault + "\n  an engine cannot open this file\n";
+    }
+    out += "  passed  " + std::to_string(report.sequences) + " sequences of " +
+           std::to_string(report.units) + " units, " + std::to_string(report.second_names) +
+           " second names\n";
+    if (!report.name_fault.empty()) out += "  FAILED  " + report.name_fault + "\n";
+    out += "  an engine opens this file\n";
+    if (!with_records) return out;
+    const std::string lines = WriteCompanionLines(report.source);
+    std::string_view rest = lines;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        out += "  ";
+        out += rest.substr(0, end);
+        out += '\n';
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return out;
+}
+
+// udt dump of a companion file.
+int dump_companion(const CommandLine& line, const std::string& name, const std::string& output,
+                   const std::string& bytes) {
+    const data_writer::CompanionReport report = data_writer::ReadCompanionFile(bytes);
+    const std::string fault = !report.loads() ? report.fault : report.name_fault;
+    if (line.has("--source")) {
+        if (!fault.empty()) {
+            throw ToolError(name + ": " + fault +
+                            "; only a sound file can be written back as source");
+        }
+        const std::string file_name = Utf8OfPath(PathFromUtf8(name).filename());
+        WriteOutput(output, "# Written by udt dump --source from " + file_name +
+                                "; udt build turns it\n# into the same bytes again.\n" +
+                                WriteCompanionLines(report.source));
+        return 0;
+    }
+    WriteOutput(output, companion_text(name, report, !line.has("--no-records")));
+    if (!fault.empty()) {
+        WriteError("udt: " + name + ": " + fault + "\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunDump(const std::vector<std::string>& arguments) {
@@ -100,6 +155,8 @@ int RunDump(const std::vector<std::string>& arguments) {
     const std::string& name = line.words()[0];
     const std::string output = line.value("--output").value_or("-");
     const std::string bytes = ReadWholeFile(PathFromUtf8(name));
+    if (data_writer::LooksLikeCompanionFile(bytes))
+        return dump_companion(line, name, output, bytes);
     const DataFileReport report = data_writer::ReadDataFile(bytes);
     const DataFileTest* failed = report.first_failure();
 

@@ -17,6 +17,7 @@ using data_writer::DataFileRecord;
 constexpr std::uint8_t kCapitalFlag = udt_format::CapitalFlag;
 constexpr std::uint8_t kNameFlag = udt_format::NameFlag;
 constexpr unsigned kLastMeaningfulClass = 11;
+constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
@@ -108,10 +109,10 @@ std::optional<std::uint32_t> parse_code(std::string_view token, std::string& fau
     }
     std::uint32_t code = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
-    if (code > 0xFFFF && !data_writer::IsPseudoCode(code)) {
-        fault =
-            "code " + std::string(token) +
-            " is neither a UTF-16 unit (0000 to FFFF) nor a pseudo-code (10000, 1001B to 1001E)";
+    if (code > kLastCodePoint) {
+        fault = "code " + std::string(token) +
+                " is beyond U+10FFFF: give a UTF-16 unit (0000 to FFFF), a code point up to "
+                "10FFFF or a pseudo-code (10000, 1001B to 1001E)";
         return std::nullopt;
     }
     return code;
@@ -172,6 +173,8 @@ struct ParseState {
     std::optional<std::size_t> language_line;
     std::optional<std::size_t> first_record_line;
     std::map<std::uint32_t, std::size_t> code_lines;
+    std::map<std::u16string, std::size_t> sequence_lines;
+    std::map<std::string, std::size_t> text_lines;
 
     void fault(std::size_t line, std::string message) {
         result.faults.push_back({line, std::move(message), false});
@@ -273,12 +276,48 @@ bool check_names(ParseState& state, std::size_t line, std::uint32_t code,
     return true;
 }
 
+// A sequence record's codes as the companion file stores them, or the
+// fault of one that no sequence may hold.
+std::optional<std::u16string> sequence_units(const std::vector<std::uint32_t>& codes,
+                                             std::string& fault) {
+    for (std::uint32_t code : codes) {
+        if ((code >= 0xD800 && code <= 0xDFFF) || data_writer::IsPseudoCode(code) ||
+            code == companion_format::kPresentationSelector) {
+            fault = "a sequence holds code points only, never " + UnitName(code) +
+                    (code == companion_format::kPresentationSelector
+                         ? " (the presentation selector, which the reader skips by itself)"
+                     : code <= 0xFFFF ? " (a surrogate)"
+                                      : " (a pseudo-code)");
+            return std::nullopt;
+        }
+    }
+    try {
+        return data_writer::SequenceUnits(codes);
+    } catch (const data_writer::DataFileError& error) {
+        fault = error.what();
+        return std::nullopt;
+    }
+}
+
+void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
+                    const std::vector<std::uint32_t>& codes);
+
 void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     if (!state.first_record_line) state.first_record_line = line;
     std::string fault;
     const std::optional<std::uint32_t> code = parse_code(reader.token(), fault);
     if (!code) return state.fault(line, fault);
     reader.skip_blanks();
+    if (reader.peek() == 'U') {
+        std::vector<std::uint32_t> codes = {*code};
+        while (reader.peek() == 'U') {
+            const std::optional<std::uint32_t> next = parse_code(reader.token(), fault);
+            if (!next) return state.fault(line, fault);
+            codes.push_back(*next);
+            reader.skip_blanks();
+        }
+        return parse_sequence(state, line, reader, codes);
+    }
     const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
     if (!char_class) return state.fault(line, fault);
     reader.skip_blanks();
@@ -304,6 +343,103 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
     record.first_name = names[0];
     record.second_name = names.size() == 2 ? names[1] : names[0];
     state.result.source.records.push_back(std::move(record));
+}
+
+void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
+                    const std::vector<std::uint32_t>& codes) {
+    std::string fault;
+    const std::optional<std::u16string> units = sequence_units(codes, fault);
+    if (!units) return state.fault(line, fault);
+    const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
+    if (!char_class) return state.fault(line, fault);
+    reader.skip_blanks();
+    const std::optional<std::uint8_t> flags = parse_flags(reader.token(), fault);
+    if (!flags) return state.fault(line, fault);
+    std::vector<std::u16string> names;
+    if (!parse_names(state, line, reader, names) || !check_names(state, line, codes[0], names)) {
+        return;
+    }
+    const auto [previous, inserted] = state.sequence_lines.emplace(*units, line);
+    if (!inserted) {
+        std::string name;
+        for (std::uint32_t code : codes) name += (name.empty() ? "" : " ") + UnitName(code);
+        return state.fault(line, "the sequence " + name + " given twice (first on line " +
+                                     std::to_string(previous->second) + ")");
+    }
+    if (*char_class > kLastMeaningfulClass) {
+        state.warning(line,
+                      "class " + std::to_string(*char_class) +
+                          " has no column in the punctuation levels, which know classes 0 to 11");
+    }
+    data_writer::SequenceRecord record;
+    record.codes = codes;
+    record.char_class = *char_class;
+    record.flags = *flags;
+    record.first_name = names[0];
+    record.second_name = names.size() == 2 ? names[1] : names[0];
+    state.result.companion.sequences.push_back(std::move(record));
+}
+
+// The keywords of the language's texts, by companion_format's numbers.
+constexpr const char* kTextKeywords[companion_format::kTextCount] = {
+    "repeat-template", "decimal-separator", "decimal-word", "group-separator"};
+
+bool once(ParseState& state, std::size_t line, const std::string& keyword) {
+    const auto [previous, inserted] = state.text_lines.emplace(keyword, line);
+    if (!inserted) {
+        state.fault(line, keyword + " given twice (first on line " +
+                              std::to_string(previous->second) + ")");
+    }
+    return inserted;
+}
+
+void parse_text(ParseState& state, std::size_t line, LineReader& reader, int which) {
+    const std::string keyword = kTextKeywords[which];
+    reader.skip_blanks();
+    std::string fault;
+    std::optional<std::u16string> text;
+    if (reader.peek() == '"') text = reader.quoted_name(fault);
+    if (!text) {
+        return state.fault(line, fault.empty() ? keyword +
+                                                     " takes one text in double quotes, as "
+                                                     "in '" +
+                                                     keyword + " \"...\"'"
+                                               : fault);
+    }
+    if (!rest_is_empty(reader)) {
+        return state.fault(line, "unexpected text after the " + keyword + "'s text (column " +
+                                     std::to_string(reader.column()) + ")");
+    }
+    if (text->empty()) return state.fault(line, keyword + " is empty: give one or more characters");
+    if (text->size() > data_writer::kLongestName) {
+        return state.fault(line, "a text of " + std::to_string(text->size()) +
+                                     " UTF-16 units; at most " +
+                                     std::to_string(data_writer::kLongestName) + " fit");
+    }
+    if (which == companion_format::kRepeatTemplate) {
+        const std::string wrong = data_writer::RepeatTemplateFault(*text);
+        if (!wrong.empty()) return state.fault(line, wrong);
+    }
+    if (!once(state, line, keyword)) return;
+    state.result.companion.texts[which] = std::move(*text);
+}
+
+void parse_grouping(ParseState& state, std::size_t line, LineReader& reader) {
+    reader.skip_blanks();
+    const std::optional<std::int32_t> primary = parse_int(reader.token());
+    reader.skip_blanks();
+    const std::optional<std::int32_t> secondary = parse_int(reader.token());
+    const auto size_ok = [](const std::optional<std::int32_t>& n) {
+        return n && *n >= 1 && *n <= companion_format::kLargestGroup;
+    };
+    if (!size_ok(primary) || !size_ok(secondary) || !rest_is_empty(reader)) {
+        return state.fault(line,
+                           "grouping takes two group sizes from 1 to 9, the primary then the "
+                           "secondary, as in 'grouping 3 3'");
+    }
+    if (!once(state, line, "grouping")) return;
+    state.result.companion.primary_group = static_cast<std::uint8_t>(*primary);
+    state.result.companion.secondary_group = static_cast<std::uint8_t>(*secondary);
 }
 
 }  // namespace
@@ -371,17 +507,47 @@ ParsedSource ParseSource(std::string_view text) {
             parse_language(state, line_number, word);
         } else if (keyword.substr(0, 2) == "U+") {
             parse_record(state, line_number, reader);
+        } else if (keyword == "grouping") {
+            parse_grouping(state, line_number, word);
+        } else if (const auto* text =
+                       std::find(std::begin(kTextKeywords), std::end(kTextKeywords), keyword);
+                   text != std::end(kTextKeywords)) {
+            parse_text(state, line_number, word, static_cast<int>(text - kTextKeywords));
         } else {
             // Appended piece by piece: "'" + std::string trips a false
             // -Wrestrict of g++ 12 at -O3.
             std::string message = "'";
             message.append(keyword);
             message +=
-                "' begins no known line: a record begins with U+, else 'version' or 'language'";
+                "' begins no known line: a record begins with U+, else 'version', 'language', "
+                "'repeat-template', 'decimal-separator', 'decimal-word', 'group-separator' or "
+                "'grouping'";
             state.fault(line_number, std::move(message));
         }
     }
     return std::move(state.result);
+}
+
+std::string WriteCompanionLines(const data_writer::CompanionSource& companion) {
+    std::string out;
+    for (int t = 0; t < companion_format::kTextCount; ++t) {
+        if (!companion.texts[t]) continue;
+        out += std::string(kTextKeywords[t]) + ' ' + QuotedName(*companion.texts[t]) + '\n';
+    }
+    if (companion.primary_group != 0) {
+        out += "grouping " + std::to_string(companion.primary_group) + ' ' +
+               std::to_string(companion.secondary_group) + '\n';
+    }
+    for (const data_writer::SequenceRecord& record : companion.sequences) {
+        std::string codes;
+        for (std::uint32_t code : record.codes)
+            codes += (codes.empty() ? "" : " ") + UnitName(code);
+        out += codes + '\t' + std::to_string(record.char_class) + '\t' + FlagsField(record.flags) +
+               '\t' + QuotedName(record.first_name);
+        if (record.second_name != record.first_name) out += '\t' + QuotedName(record.second_name);
+        out += '\n';
+    }
+    return out;
 }
 
 std::string FlagsField(std::uint8_t flags) {

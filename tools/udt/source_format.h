@@ -7,10 +7,19 @@
 //   U+0041  2  CN  "a"
 //   U+0022  5  N   "quotation mark" "quote"
 //
-// Fields: the code (U+ and 4 to 8 hexadecimal digits: a UTF-16 unit or a
-// pseudo-code), the class (0..255), the flags ("-", the letters C and N, or
-// 0x and two hexadecimal digits), the first name and optionally the second.
-// Names take the escapes \" \\ and \uXXXX.
+// Fields: the code (U+ and 4 to 8 hexadecimal digits: a UTF-16 unit, a code
+// point up to 10FFFF, or a pseudo-code), the class (0..255), the flags ("-",
+// the letters C and N, or 0x and two hexadecimal digits), the first name and
+// optionally the second.  Names take the escapes \" \\ and \uXXXX.
+//
+// Two or more codes make a sequence record, for the companion file:
+//   U+1F44D U+1F3FD  10  N  "thumbs up: medium skin tone"
+// and the language's texts, each at most once, go there too:
+//   repeat-template "{count} {name}"
+//   decimal-separator "."
+//   decimal-word "point"
+//   group-separator ","
+//   grouping 3 3
 #pragma once
 
 #include <cstddef>
@@ -20,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "companion_writer.h"
 #include "data_file_writer.h"
 
 namespace nrv::udt_tool {
@@ -32,7 +42,8 @@ struct SourceFault {
 
 struct ParsedSource {
     data_writer::DataFileSource source;
-    std::optional<std::int32_t> language;  // from the `language` line
+    data_writer::CompanionSource companion;  // sequence records and texts
+    std::optional<std::int32_t> language;    // from the `language` line
     std::string language_tag;
     std::vector<SourceFault> faults;  // in line order
 
@@ -54,6 +65,11 @@ std::optional<SourceFault> MissingPseudoCodes(const data_writer::DataFileSource&
 std::string WriteSource(const data_writer::DataFileSource& source,
                         const std::string& header_comment = {},
                         const std::string& language_line = {});
+
+// The sequence records and texts of companion as source lines, which
+// ParseSource gives back: the texts first, then the sequences in the order
+// of the file.
+std::string WriteCompanionLines(const data_writer::CompanionSource& companion);
 
 // A name as the source writes it: in double quotes, with escapes.
 std::string QuotedName(const std::u16string& name);

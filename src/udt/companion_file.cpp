@@ -1,0 +1,259 @@
+// The companion file: opened and checked once, then only read.
+#include "udt/companion_file.h"
+
+#include <new>
+
+#include "platform/allocator.h"
+#include "platform/platform.h"
+
+namespace nrv {
+
+struct CompanionFile {
+    platform::Handle file = platform::kNoHandle;
+    platform::Handle mapping = platform::kNoHandle;
+    const std::uint8_t* view = nullptr;  // null for bytes the file does not own
+    std::size_t view_length = 0;
+    companion_check::Layout layout;
+    // Bit u is set when some sequence begins with unit u: the quick "no"
+    // for every other unit, which is nearly every unit of a text.
+    std::uint64_t first_units[65536 / 64] = {};
+};
+
+namespace {
+
+using companion_check::Layout;
+using companion_check::RecordAt;
+using companion_check::UnitAt;
+using namespace companion_format;
+
+bool is_high(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+CompanionFile* new_file() {
+    void* block = allocate(sizeof(CompanionFile));
+    return block == nullptr ? nullptr : new (block) CompanionFile;
+}
+
+// Validates the bytes into file and indexes the first units; the outcome.
+CompanionOpening::Outcome check_and_index(CompanionFile& file, const std::uint8_t* bytes,
+                                          std::size_t size, companion_check::Fault* fault) {
+    if (!companion_check::Validate(bytes, size, &file.layout, fault)) {
+        return CompanionOpening::Invalid;
+    }
+    for (std::uint32_t i = 0; i < file.layout.record_count; ++i) {
+        const char16_t u = UnitAt(file.layout, RecordAt(file.layout, i).first_unit);
+        file.first_units[u >> 6] |= std::uint64_t{1} << (u & 63);
+    }
+    return CompanionOpening::Ready;
+}
+
+// The first of the records in [low, high) whose unit at depth is at least
+// unit (when above is false) or above it (when above is true).  Every record
+// there has more than depth units.
+std::uint32_t bound(const Layout& layout, std::uint32_t low, std::uint32_t high,
+                    std::uint32_t depth, char16_t unit, bool above) {
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        const char16_t u =
+            UnitAt(layout, std::uint64_t{RecordAt(layout, middle).first_unit} + depth);
+        if (u < unit || (above && u == unit)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// The name entry's units, counted or copied.
+struct NameCopy : name_entry::Visitor {
+    char16_t* out = nullptr;  // null: count only
+    std::size_t units = 0;
+
+    bool literal(name_entry::Units run) {
+        if (out != nullptr) {
+            for (std::uint64_t i = 0; i < run.count; ++i) out[units + i] = run[i];
+        }
+        units += static_cast<std::size_t>(run.count);
+        return true;
+    }
+    bool word(std::uint16_t, name_entry::Units run) { return literal(run); }
+    bool blank() {
+        if (out != nullptr) out[units] = u' ';
+        ++units;
+        return true;
+    }
+};
+
+// A malformed entry is measured first and so reads as empty, never in part.
+std::size_t name_length(const CompanionFile& file, std::uint32_t position) {
+    NameCopy count;
+    if (!name_entry::Walk(file.layout.names, position, count)) return 0;
+    return count.units;
+}
+
+void copy_name(const CompanionFile& file, std::uint32_t position, char16_t* out) {
+    if (name_length(file, position) == 0) return;
+    NameCopy copy;
+    copy.out = out;
+    name_entry::Walk(file.layout.names, position, copy);
+}
+
+std::uint32_t second_name_of(const Layout& layout, std::uint32_t record, std::uint32_t first) {
+    std::uint32_t low = 0;
+    std::uint32_t high = layout.second_name_count;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        const std::uint8_t* entry = layout.second_names + kSecondNameLength * middle;
+        const std::uint32_t index = companion_check::u32_at(entry + kSecondNameRecordOffset);
+        if (index == record) return companion_check::u32_at(entry + kSecondNameNameOffset);
+        if (index < record) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+CompanionOpening OpenCompanionFile(const char16_t* path) {
+    CompanionOpening opening;
+    if (path == nullptr) return opening;
+    CompanionFile* file = new_file();
+    if (file == nullptr) {
+        opening.outcome = CompanionOpening::NoMemory;
+        return opening;
+    }
+    file->file = platform::OpenFileForRead(path);
+    if (file->file == platform::kNoHandle) {
+        // Nothing there is a language without a companion; something there
+        // that cannot be opened (a folder, a file without read access) is a
+        // fault of the data folder.
+        opening.outcome =
+            platform::PathExists(path) ? CompanionOpening::Unreadable : CompanionOpening::Missing;
+        DestroyCompanionFile(file);
+        return opening;
+    }
+    std::uint32_t size = 0;
+    if (!platform::FileSize32(file->file, &size)) size = 0;
+    file->mapping = size == 0 ? platform::kNoHandle : platform::CreateReadOnlyMapping(file->file);
+    if (file->mapping != platform::kNoHandle) {
+        file->view = platform::MapReadOnlyView(file->mapping, &file->view_length);
+    }
+    if (file->view == nullptr && size != 0) {
+        opening.outcome = CompanionOpening::Unreadable;
+        DestroyCompanionFile(file);
+        return opening;
+    }
+    // An empty file is judged as bytes, and fails the size check.
+    const std::size_t readable = size < file->view_length ? size : file->view_length;
+    opening.outcome = check_and_index(*file, file->view, readable, &opening.fault);
+    if (opening.outcome != CompanionOpening::Ready) {
+        DestroyCompanionFile(file);
+        return opening;
+    }
+    opening.file = file;
+    return opening;
+}
+
+CompanionOpening OpenCompanionBytes(const std::uint8_t* bytes, std::size_t size) {
+    CompanionOpening opening;
+    CompanionFile* file = new_file();
+    if (file == nullptr) {
+        opening.outcome = CompanionOpening::NoMemory;
+        return opening;
+    }
+    opening.outcome = check_and_index(*file, bytes, size, &opening.fault);
+    if (opening.outcome != CompanionOpening::Ready) {
+        DestroyCompanionFile(file);
+        return opening;
+    }
+    opening.file = file;
+    return opening;
+}
+
+void DestroyCompanionFile(CompanionFile* file) {
+    if (file == nullptr) return;
+    if (file->view != nullptr) platform::UnmapView(file->view, file->view_length);
+    if (file->mapping != platform::kNoHandle) platform::CloseMapping(file->mapping);
+    if (file->file != platform::kNoHandle) platform::CloseFile(file->file);
+    file->~CompanionFile();
+    release(file);
+}
+
+// The records in [low, high) share the first depth units, which the text
+// gave at the units before at; each step keeps those whose next unit is the
+// text's next, skipping a U+FE0F of the text between two code points.  A
+// record of exactly depth units is the first of its range and the longest
+// match so far.  At most 255 steps of two binary searches each.
+bool FindLongestSequence(const CompanionFile& file, const char16_t* text, std::size_t available,
+                         SequenceMatch* match) {
+    if (available < kShortestSequence) return false;
+    const char16_t first = text[0];
+    if ((file.first_units[first >> 6] & (std::uint64_t{1} << (first & 63))) == 0) return false;
+
+    const Layout& layout = file.layout;
+    std::uint32_t low = 0;
+    std::uint32_t high = layout.record_count;
+    std::size_t at = 0;
+    std::uint32_t depth = 0;
+    bool found = false;
+    std::uint32_t best = 0;
+    std::size_t best_end = 0;
+    while (low < high) {
+        if (depth > 0 && RecordAt(layout, low).count == depth) {
+            found = true;
+            best = low;
+            best_end = at;
+            ++low;
+            if (low == high) break;
+        }
+        if (depth > 0 && !is_high(text[at - 1])) {
+            while (at < available && text[at] == kPresentationSelector) ++at;
+        }
+        if (at >= available) break;
+        const char16_t unit = text[at];
+        const std::uint32_t begin = bound(layout, low, high, depth, unit, false);
+        const std::uint32_t end = bound(layout, begin, high, depth, unit, true);
+        low = begin;
+        high = end;
+        ++depth;
+        ++at;
+    }
+    if (!found) return false;
+    if (best_end < available && text[best_end] == kPresentationSelector) ++best_end;
+    const companion_check::Record record = RecordAt(layout, best);
+    match->length = static_cast<std::uint32_t>(best_end);
+    match->char_class = record.char_class;
+    match->flags = record.flags;
+    match->name = record.name;
+    match->second_name = second_name_of(layout, best, record.name);
+    return true;
+}
+
+std::size_t SequenceNameLength(const CompanionFile& file, const SequenceMatch& match) {
+    return name_length(file, match.name);
+}
+
+void CopySequenceName(const CompanionFile& file, const SequenceMatch& match, char16_t* out) {
+    copy_name(file, match.name, out);
+}
+
+std::size_t CompanionTextLength(const CompanionFile& file, CompanionText which) {
+    const std::uint32_t position = file.layout.texts[static_cast<int>(which)];
+    return position == kNoText ? 0 : name_length(file, position);
+}
+
+void CopyCompanionText(const CompanionFile& file, CompanionText which, char16_t* out) {
+    const std::uint32_t position = file.layout.texts[static_cast<int>(which)];
+    if (position != kNoText) copy_name(file, position, out);
+}
+
+Grouping CompanionGrouping(const CompanionFile& file) {
+    return {file.layout.primary, file.layout.secondary};
+}
+
+}  // namespace nrv

@@ -1,0 +1,457 @@
+// The companion file: the longest match of a text's sequences with U+FE0F
+// skipped and taken in, names and texts, the checks made when it is opened
+// (each on a patched copy of a small good file), and the engine's opening
+// of it beside the character data file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nrv_udt_engine.h"
+#include "support/file_bytes.h"
+#include "support/fixture_data.h"
+#include "support/temp_folder.h"
+#include "udt/companion_file.h"
+#include "udt/companion_format.h"
+#include "udt/engine.h"
+
+namespace nrv::test {
+namespace {
+
+namespace format = companion_format;
+
+const std::vector<FixtureSequence>& fixture_sequences() {
+    static const std::vector<FixtureSequence> sequences = {
+        {{0x1F44D, 0x1F3FD}, 0x04, 10, u"thumbs up: medium skin tone", {}},
+        {{0x1F44D, 0x1F3FB}, 0x04, 10, u"thumbs up: light skin tone", u"thumbs up light"},
+        {{0x0031, 0x20E3}, 0x04, 9, u"keycap: 1", {}},
+        {{0x0023, 0x20E3}, 0x00, 9, u"keycap: #", {}},
+        {{0x1F468, 0x200D, 0x1F4BB}, 0x04, 10, u"man technologist", {}},
+        {{0x1F468, 0x200D, 0x1F469}, 0x04, 10, u"man and woman", {}},
+        {{0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467}, 0x04, 10, u"family: man, woman, girl", {}},
+        {{0x1F3F3, 0x200D, 0x1F308}, 0x04, 10, u"rainbow flag", {}},
+        {{0x1F1FA, 0x1F1F8}, 0x04, 10, u"flag: United States", {}},
+    };
+    return sequences;
+}
+
+FixtureTexts fixture_texts() {
+    FixtureTexts texts;
+    texts.repeat_template = u"{count} times {name}";
+    texts.decimal_separator = u".";
+    texts.decimal_word = u"point";
+    texts.group_separator = u",";
+    texts.primary_group = 3;
+    texts.secondary_group = 2;
+    return texts;
+}
+
+std::string good_file() {
+    return companion_file_bytes(fixture_sequences(), fixture_texts());
+}
+
+// An opened file over bytes it does not own; both live as long as it.
+struct Opened {
+    std::string bytes;
+    CompanionOpening opening;
+
+    explicit Opened(std::string file) : bytes(std::move(file)) {
+        opening =
+            OpenCompanionBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    ~Opened() { DestroyCompanionFile(opening.file); }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+};
+
+std::u16string name_of(const CompanionFile& file, const SequenceMatch& match) {
+    std::u16string name(SequenceNameLength(file, match), u'\0');
+    CopySequenceName(file, match, name.data());
+    return name;
+}
+
+std::u16string text_of(const CompanionFile& file, CompanionText which) {
+    std::u16string text(CompanionTextLength(file, which), u'\0');
+    CopyCompanionText(file, which, text.data());
+    return text;
+}
+
+std::string utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+TEST(CompanionLookup, FindsTheLongestSequenceTheTextBeginsWith) {
+    struct Case {
+        const char* description;
+        std::u16string text;
+        std::size_t available;  // 0: the whole text
+        std::uint32_t length;   // 0: no match
+        std::u16string name;
+    };
+    const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const Case cases[] = {
+        {"a base and its modifier", u"\U0001F44D\U0001F3FD", 0, 4, u"thumbs up: medium skin tone"},
+        {"text after the sequence", u"\U0001F44D\U0001F3FDabc", 0, 4,
+         u"thumbs up: medium skin tone"},
+        {"a base alone", u"\U0001F44D", 0, 0, u""},
+        {"a base with a modifier no sequence has", u"\U0001F44D\U0001F3FC", 0, 0, u""},
+        {"a keycap", u"1\u20E3", 0, 2, u"keycap: 1"},
+        {"a digit and another", u"12", 0, 0, u""},
+        {"U+FE0F inside, skipped", u"1\uFE0F\u20E3", 0, 3, u"keycap: 1"},
+        {"U+FE0F after the last code point, taken in", u"1\u20E3\uFE0F", 0, 3, u"keycap: 1"},
+        {"U+FE0F inside and after", u"#\uFE0F\u20E3\uFE0Fx", 0, 4, u"keycap: #"},
+        {"U+FE0F after the first code point of a ZWJ sequence", u"\U0001F3F3\uFE0F\u200D\U0001F308",
+         0, 6, u"rainbow flag"},
+        {"the longest of three that begin alike", family, 0, 8, u"family: man, woman, girl"},
+        {"a prefix that is a sequence of its own", u"\U0001F468\u200D\U0001F469\u200D\U0001F466", 0,
+         5, u"man and woman"},
+        {"a prefix that is no sequence", u"\U0001F468\u200D", 0, 0, u""},
+        {"the text cut short by available", family, 6, 5, u"man and woman"},
+        {"available cuts a U+FE0F off the end", u"1\u20E3\uFE0F", 2, 2, u"keycap: 1"},
+        {"a flag of two regional indicators", u"\U0001F1FA\U0001F1F8", 0, 4,
+         u"flag: United States"},
+        {"a unit that begins no sequence", u"x\u20E3", 0, 0, u""},
+        {"U+FE0F first", u"\uFE0F1\u20E3", 0, 0, u""},
+        {"U+FE0F between the halves of a pair is not skipped", u"\xD83D\uFE0F\xDC4D\U0001F3FD", 0,
+         0, u""},
+        {"a lone high surrogate", u"\xD83D", 0, 0, u""},
+    };
+    Opened opened(good_file());
+    ASSERT_EQ(opened.opening.outcome, CompanionOpening::Ready);
+    const CompanionFile& file = *opened.opening.file;
+    for (const Case& c : cases) {
+        const std::size_t available = c.available == 0 ? c.text.size() : c.available;
+        // Exactly available units on the heap, so that a read past them is
+        // caught by the sanitizers.
+        std::unique_ptr<char16_t[]> text(new char16_t[available]);
+        std::memcpy(text.get(), c.text.data(), available * sizeof(char16_t));
+        SequenceMatch match;
+        const bool found = FindLongestSequence(file, text.get(), available, &match);
+        EXPECT_EQ(found, c.length != 0) << c.description;
+        if (!found) continue;
+        EXPECT_EQ(match.length, c.length) << c.description;
+        EXPECT_EQ(utf8(name_of(file, match)), utf8(c.name)) << c.description;
+    }
+}
+
+TEST(CompanionLookup, GivesClassFlagsAndBothNames) {
+    Opened opened(good_file());
+    ASSERT_EQ(opened.opening.outcome, CompanionOpening::Ready);
+    const CompanionFile& file = *opened.opening.file;
+    const struct {
+        std::u16string text;
+        std::uint8_t char_class;
+        std::uint8_t flags;
+        std::u16string second;
+    } cases[] = {
+        {u"#\u20E3", 9, 0x00, u"keycap: #"},
+        {u"\U0001F44D\U0001F3FB", 10, 0x04, u"thumbs up light"},
+        {u"\U0001F44D\U0001F3FD", 10, 0x04, u"thumbs up: medium skin tone"},
+    };
+    for (const auto& c : cases) {
+        SequenceMatch match;
+        ASSERT_TRUE(FindLongestSequence(file, c.text.data(), c.text.size(), &match));
+        EXPECT_EQ(match.char_class, c.char_class);
+        EXPECT_EQ(match.flags, c.flags);
+        SequenceMatch second = match;
+        second.name = match.second_name;
+        EXPECT_EQ(utf8(name_of(file, second)), utf8(c.second));
+    }
+}
+
+TEST(CompanionLookup, GivesTheTextsAndTheGroupingOrNone) {
+    Opened full(good_file());
+    Opened bare(companion_file_bytes(fixture_sequences()));
+    FixtureTexts some;
+    some.decimal_word = u"virgule";
+    Opened partial(companion_file_bytes({}, some));
+    for (const Opened* o : {&full, &bare, &partial}) {
+        ASSERT_EQ(o->opening.outcome, CompanionOpening::Ready);
+    }
+    const CompanionFile& f = *full.opening.file;
+    EXPECT_EQ(utf8(text_of(f, CompanionText::RepeatTemplate)), "{count} times {name}");
+    EXPECT_EQ(utf8(text_of(f, CompanionText::DecimalSeparator)), ".");
+    EXPECT_EQ(utf8(text_of(f, CompanionText::DecimalWord)), "point");
+    EXPECT_EQ(utf8(text_of(f, CompanionText::GroupSeparator)), ",");
+    EXPECT_EQ(CompanionGrouping(f).primary, 3);
+    EXPECT_EQ(CompanionGrouping(f).secondary, 2);
+
+    for (CompanionText t : {CompanionText::RepeatTemplate, CompanionText::DecimalSeparator,
+                            CompanionText::DecimalWord, CompanionText::GroupSeparator}) {
+        EXPECT_EQ(CompanionTextLength(*bare.opening.file, t), 0u);
+        EXPECT_EQ(CompanionTextLength(*partial.opening.file, t),
+                  t == CompanionText::DecimalWord ? 7u : 0u);
+    }
+    EXPECT_EQ(CompanionGrouping(*bare.opening.file).primary, 0);
+    SequenceMatch match;
+    const std::u16string keycap = u"1\u20E3";
+    EXPECT_FALSE(FindLongestSequence(*partial.opening.file, keycap.data(), 2, &match));
+}
+
+// ---- the checks -----------------------------------------------------------------
+
+void fix_sum(std::string& file) {
+    const std::size_t content = get_u32(file, format::kContentLengthOffset);
+    put_u16(file, content + udt_format::kCheckWordOffset,
+            udt_format::CheckWordSum(reinterpret_cast<const std::uint8_t*>(file.data()), content));
+}
+
+std::size_t record_at(std::size_t i) {
+    return format::kHeadLength + format::kRecordLength * i;
+}
+
+std::size_t units_at(const std::string& file) {
+    return record_at(get_u32(file, format::kSequenceCountOffset)) +
+           format::kSecondNameLength * get_u32(file, format::kSecondNameCountOffset);
+}
+
+// The unit position of record i's first unit, as the file gives it.
+std::size_t unit_of(const std::string& file, std::size_t i, std::size_t k) {
+    return units_at(file) + 2 * (get_u32(file, record_at(i)) + k);
+}
+
+std::size_t seconds_at(const std::string& file) {
+    return record_at(get_u32(file, format::kSequenceCountOffset));
+}
+
+std::size_t pool_at(const std::string& file) {
+    return units_at(file) + 2 * get_u32(file, format::kUnitCountOffset) +
+           get_u32(file, format::kDictionaryLengthOffset);
+}
+
+TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
+    using Check = companion_check::Fault::Check;
+    struct Case {
+        const char* description;
+        std::function<void(std::string&)> patch;
+        Check check;
+        const char* message;  // a part of what Describe says
+    };
+    const Case cases[] = {
+        {"nothing", [](std::string& f) { f.clear(); }, Check::SizeUnderHead,
+         "size 0 bytes, expected at least 80"},
+        {"the head only", [](std::string& f) { f.resize(format::kHeadLength); },
+         Check::SizeUnderHead, "size 64 bytes"},
+        {"another magic", [](std::string& f) { f[3] = 'X'; }, Check::Magic,
+         "expected the bytes NSEQ"},
+        {"a character data file's start", [](std::string& f) { put_u32(f, 0, 22); }, Check::Magic,
+         "magic 0x00000016"},
+        {"version 2", [](std::string& f) { put_u16(f, format::kVersionOffset, 2); }, Check::Version,
+         "version 2, expected 1"},
+        {"one byte more", [](std::string& f) { f.push_back('\0'); }, Check::Size,
+         "expected 1 less"},
+        {"cut in the trailer", [](std::string& f) { f.pop_back(); }, Check::Size,
+         "bytes, expected"},
+        {"a content length that wraps",
+         [](std::string& f) { put_u32(f, format::kContentLengthOffset, 0xFFFFFFFF); }, Check::Size,
+         "expected 4294967311"},
+        {"a byte changed", [](std::string& f) { f[format::kHeadLength + 5] ^= 1; },
+         Check::CheckWord, "check word 0x"},
+        {"a record count one too many",
+         [](std::string& f) {
+             put_u32(f, format::kSequenceCountOffset, get_u32(f, format::kSequenceCountOffset) + 1);
+             fix_sum(f);
+         },
+         Check::Regions, "regions end at"},
+        {"a pool length near 2^32",
+         [](std::string& f) { put_u32(f, format::kPoolLengthOffset, 0xFFFFFFF0), fix_sum(f); },
+         Check::Regions, "(the content length)"},
+        {"a dictionary shorter than its head",
+         [](std::string& f) {
+             const std::uint32_t d = get_u32(f, format::kDictionaryLengthOffset);
+             put_u32(f, format::kDictionaryLengthOffset, 4);
+             put_u32(f, format::kPoolLengthOffset, get_u32(f, format::kPoolLengthOffset) + d - 4);
+             fix_sum(f);
+         },
+         Check::DictionaryShort, "dictionary length 4, expected at least 8"},
+        {"a record of one unit",
+         [](std::string& f) { f[record_at(2) + format::kRecordCountOffset] = 1, fix_sum(f); },
+         Check::RecordShort, "sequence record 2 has 1 units"},
+        {"a record whose units run past the sequence units",
+         [](std::string& f) {
+             put_u32(f, record_at(3), get_u32(f, format::kUnitCountOffset) - 1), fix_sum(f);
+         },
+         Check::RecordOutside, "sequence record 3: its units lie outside"},
+        {"a record's units at the largest position",
+         [](std::string& f) { put_u32(f, record_at(0), 0xFFFFFFFF), fix_sum(f); },
+         Check::RecordOutside, "sequence record 0"},
+        {"a U+FE0F stored",
+         [](std::string& f) { put_u16(f, unit_of(f, 0, 1), 0xFE0F), fix_sum(f); },
+         Check::RecordUnits, "sequence record 0: unit 1 is U+FE0F"},
+        {"a high surrogate without its low half",
+         [](std::string& f) { put_u16(f, unit_of(f, 0, 1), 0xD83D), fix_sum(f); },
+         Check::RecordUnits, "unit 1 is U+FE0F or half of no pair"},
+        {"two records swapped",
+         [](std::string& f) {
+             const std::string first = f.substr(record_at(0), format::kRecordLength);
+             f.replace(record_at(0), format::kRecordLength,
+                       f.substr(record_at(1), format::kRecordLength));
+             f.replace(record_at(1), format::kRecordLength, first);
+             fix_sum(f);
+         },
+         Check::Order, "sequence record 1 does not sort after"},
+        {"a record given twice",
+         [](std::string& f) {
+             f.replace(record_at(1), format::kRecordLength,
+                       f.substr(record_at(0), format::kRecordLength));
+             fix_sum(f);
+         },
+         Check::Order, "sequence record 1"},
+        {"a second name of a record past the last",
+         [](std::string& f) { put_u32(f, seconds_at(f), 99), fix_sum(f); }, Check::SecondName,
+         "second name 0 gives record 99"},
+        {"grouping 3 0", [](std::string& f) { f[format::kGroupingOffset + 1] = 0, fix_sum(f); },
+         Check::Grouping, "grouping 3 0, expected both 0 or both 1 to 9"},
+        {"grouping 10 3", [](std::string& f) { f[format::kGroupingOffset] = 10, fix_sum(f); },
+         Check::Grouping, "grouping 10 2"},
+        {"a text beyond the pool",
+         [](std::string& f) {
+             put_u32(f, format::kTextsOffset + 4 * format::kDecimalWord, 0x7FFFFFFF), fix_sum(f);
+         },
+         Check::Text, "the decimal word's name entry is malformed"},
+        {"a repeat template without {name}",
+         [](std::string& f) {
+             // The separator's entry is a literal "." and no template.
+             put_u32(f, format::kTextsOffset + 4 * format::kRepeatTemplate,
+                     get_u32(f, format::kTextsOffset + 4 * format::kDecimalSeparator));
+             fix_sum(f);
+         },
+         Check::Template, "holds {count} 0 times and {name} 0 times"},
+        {"a repeat template with {name} twice",
+         [](std::string& f) {
+             const std::size_t at =
+                 pool_at(f) + 2 * get_u32(f, format::kTextsOffset + 4 * format::kRepeatTemplate);
+             ASSERT_EQ(get_u16(f, at), 0x8000 | 21);  // "{count} times {name}", a literal
+             const std::u16string twice = u"{name}t{count}{name}";
+             for (std::size_t k = 0; k < twice.size(); ++k) put_u16(f, at + 2 + 2 * k, twice[k]);
+             fix_sum(f);
+         },
+         Check::Template, "holds {count} 1 times and {name} 2 times"},
+    };
+    {
+        Opened good(good_file());
+        ASSERT_EQ(good.opening.outcome, CompanionOpening::Ready);
+    }
+    for (const Case& c : cases) {
+        std::string file = good_file();
+        c.patch(file);
+        Opened opened(file);
+        EXPECT_EQ(opened.opening.outcome, CompanionOpening::Invalid) << c.description;
+        EXPECT_EQ(opened.opening.file, nullptr) << c.description;
+        EXPECT_EQ(opened.opening.fault.check, c.check) << c.description;
+        char message[320];
+        companion_check::Describe(opened.opening.fault, message, sizeof message);
+        if (std::string(c.message) == "expected 1 less") {
+            EXPECT_EQ(opened.opening.fault.found, opened.opening.fault.expected + 1);
+        } else {
+            EXPECT_NE(std::string(message).find(c.message), std::string::npos)
+                << c.description << ": " << message;
+        }
+    }
+}
+
+// Names are checked as they are read: a malformed one is empty, never part
+// of another's bytes.
+TEST(CompanionChecks, AMalformedSequenceNameReadsAsEmpty) {
+    std::string file = good_file();
+    put_u32(file, record_at(0) + format::kRecordNameOffset, 0x00FFFFFF);
+    fix_sum(file);
+    Opened opened(file);
+    ASSERT_EQ(opened.opening.outcome, CompanionOpening::Ready);
+    const std::u16string keycap = u"#\u20E3";  // the first record in the file's order
+    SequenceMatch match;
+    ASSERT_TRUE(FindLongestSequence(*opened.opening.file, keycap.data(), 2, &match));
+    EXPECT_EQ(SequenceNameLength(*opened.opening.file, match), 0u);
+}
+
+// ---- opening from a folder ------------------------------------------------------
+
+std::u16string path16(const std::filesystem::path& p) {
+    return p.u16string();
+}
+
+void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
+    write_file(p, bytes);
+}
+
+TEST(CompanionOpen, TellsAMissingFileFromAFaultyOne) {
+    TempFolder folder;
+    write_bytes(folder.path() / "good.udt", good_file());
+    write_bytes(folder.path() / "empty.udt", "");
+    std::string bad = good_file();
+    bad[10] ^= 1;
+    write_bytes(folder.path() / "bad.udt", bad);
+    std::filesystem::create_directory(folder.path() / "folder.udt");
+    const struct {
+        const char* name;
+        CompanionOpening::Outcome outcome;
+    } cases[] = {
+        {"good.udt", CompanionOpening::Ready},        {"none.udt", CompanionOpening::Missing},
+        {"empty.udt", CompanionOpening::Invalid},     {"bad.udt", CompanionOpening::Invalid},
+        {"folder.udt", CompanionOpening::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const std::u16string path = path16(folder.path() / c.name);
+        const CompanionOpening opening = OpenCompanionFile(path.c_str());
+        EXPECT_EQ(opening.outcome, c.outcome) << c.name;
+        EXPECT_EQ(opening.file != nullptr, c.outcome == CompanionOpening::Ready) << c.name;
+        DestroyCompanionFile(opening.file);
+    }
+}
+
+TEST(CompanionOpen, TheEngineOpensItBesideTheDataFileOrFailsNamingIt) {
+    TempFolder folder;
+    const std::vector<FixtureRecord> records = {{0x41, 0x05, 2, u"a", {}}};
+    // 100000 is outside 0..99999 and takes the files of language 44.
+    for (std::int32_t language : {1033, 1031, 1036, 44}) {
+        write_data_file(folder.path(), language, records);
+    }
+    write_companion_file(folder.path(), 1033, fixture_sequences(), fixture_texts());
+    std::string bad = good_file();
+    put_u16(bad, format::kVersionOffset, 7);
+    write_bytes(folder.path() / "Seq01036.udt", bad);
+    write_bytes(folder.path() / "Seq00044.udt", bad);
+    const std::string data = folder.path().string();
+    const char separator = std::filesystem::path::preferred_separator;
+    const struct {
+        std::int32_t language;
+        nrv_status status;
+        bool companion;
+        std::string message;
+    } cases[] = {
+        {1033, NRV_OK, true, ""},
+        {1031, NRV_OK, false, ""},
+        {1036, NRV_E_INVALID_FILE, false,
+         data + separator +
+             "Seq01036.udt: cannot open the engine: companion file: version 7, expected 1"},
+        {100000, NRV_E_INVALID_FILE, false, data + separator + "Seq00044.udt: cannot open"},
+    };
+    for (const auto& c : cases) {
+        nrv_engine* engine = nullptr;
+        char message[512] = "x";
+        EXPECT_EQ(nrv_engine_open(data.c_str(), c.language, &engine, message, sizeof message),
+                  c.status)
+            << c.language << ": " << message;
+        EXPECT_EQ(std::string(message).substr(0, c.message.size()), c.message) << c.language;
+        if (c.status != NRV_OK) {
+            EXPECT_EQ(engine, nullptr);
+            continue;
+        }
+        ASSERT_NE(engine, nullptr);
+        nrv_engine_close(engine);
+        const std::u16string folder16 = path16(folder.path());
+        const EngineOpening opening = OpenEngine(folder16.c_str(), c.language);
+        ASSERT_NE(opening.engine, nullptr);
+        EXPECT_EQ(opening.engine->companion != nullptr, c.companion) << c.language;
+        CloseEngine(opening.engine);
+    }
+}
+
+}  // namespace
+}  // namespace nrv::test

@@ -1,0 +1,59 @@
+// What the character data file and the companion file write alike: bytes
+// in little-endian order, the dictionary's words, and the name pool with
+// each name stored once, as a literal or as a list of the dictionary's
+// words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dictionary_choice.h"
+
+namespace nrv::data_writer {
+
+class Bytes {
+  public:
+    void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v));
+        u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void zeros(std::size_t n) { out_.append(n, '\0'); }
+    void units(const std::u16string& text) {
+        for (char16_t unit : text) u16(static_cast<std::uint16_t>(unit));
+    }
+    std::string& str() { return out_; }
+    const std::string& view() const { return out_; }
+
+  private:
+    std::string out_;
+};
+
+// The dictionary's words after its head, each with the index it is found by.
+struct Dictionary {
+    Bytes bytes;
+    std::map<std::u16string, std::uint16_t> word_index;
+};
+
+Dictionary write_dictionary(const DictionaryChoice& choice);
+
+// The name pool: each name as a literal or as a word list, as the choice
+// says, at the offset its records give.
+struct Pool {
+    Bytes bytes;
+    std::vector<std::uint32_t> name_offset;
+    std::uint64_t literal_bytes = 0;  // what the pool would take with every name a literal
+    std::size_t word_lists = 0;
+};
+
+Pool write_pool(const std::vector<std::u16string>& names, const DictionaryChoice& choice,
+                const Dictionary& dictionary);
+
+}  // namespace nrv::data_writer
