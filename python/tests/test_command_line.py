@@ -33,6 +33,11 @@ CASES = [
     (["--data", BUILDER, "--mode", "4", "--mark", "&", "--color", "always", "+&x&"], b""),
     (["--level", "4"], b"first line\nbad \xff line\nthird, line\nnul \0 here\n\nlast"),
     (["--json"], b"ok\n\xed\xa0\x80\n"),
+    (["--level", "4", "--positions", "Hi, 世界 😀!"], b""),
+    (["--items", "--positions", "--level", "2"], b"a,\n\xe2\x80\x93 b\n"),
+    (["--positions", "--level", "4"], b"ok\nbad \xff\n\nlast, \xc3\xa9\0\n\xf0\x9f\x98\x80,\r\n"),
+    (["--data", BUILDER, "--mode", "4", "--mark", "&", "--positions", "+&x&"], b""),
+    (["--json", "--level", "4"], b"\xc3\xa9,\xf0\x9f\x98\x80\n"),
     (["--lang", "1234", "x"], b""),
     (["--lang", "100000", "--level", "4", "a,"], b""),
     # Faults in the command line.
