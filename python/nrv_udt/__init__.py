@@ -44,6 +44,15 @@ Each item of reader.items() has its UTF-16 unit, the unit as text, its
 attribute and its position: the index in the text (a str index) of the
 character it came from.
 
+Reading options of Engine.reader, each off by default: code_points (a
+surrogate pair is one code point; emoji sequences by name), repeats (a run
+of at least this many of one named character is read once, with its count)
+and numbers_in_context (decimal word, group separators dropped).
+
+UTF-8: Reader.convert_bytes takes and gives UTF-8 bytes; Reader.convert_utf8
+also gives each output byte's attribute and the byte offset of the input
+character it came from.
+
 Errors of the engine raise UdtError, with the engine's status and message.
 Where the package finds the library and the data: see nrv_udt.open.
 """
