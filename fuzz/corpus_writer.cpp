@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "companion_writer.h"
 #include "data_file_writer.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
@@ -303,7 +304,73 @@ void api_sequence_seeds(const fs::path& root) {
                                  argument(u"(") + argument(u" ") + argument(u"Aa") + text);
 }
 
+void companion_file_seeds(const fs::path& root) {
+    using nrv::data_writer::CompanionSource;
+    using nrv::data_writer::WriteCompanionFile;
+    namespace format = nrv::companion_format;
+    const Seeds s = seeds_in(root, "companion_file");
+    CompanionSource full;
+    full.sequences = {
+        {{0x1F44D, 0x1F3FD}, 4, 10, u"thumbs up: medium skin tone", u"thumbs up: medium skin tone"},
+        {{0x1F44D, 0x1F3FB}, 4, 10, u"thumbs up: light skin tone", u"light"},
+        {{0x31, 0x20E3}, 0, 9, u"keycap: 1", u"keycap: 1"},
+        {{0x1F468, 0x200D, 0x1F469}, 4, 10, u"couple", u"couple"},
+        {{0x1F468, 0x200D, 0x1F469, 0x200D, 0x1F467},
+         4,
+         10,
+         u"family: man, woman, girl",
+         u"family: man, woman, girl"},
+        {{0x1F1FA, 0x1F1F8}, 4, 10, u"flag: United States", u"flag: United States"},
+    };
+    full.texts[format::kRepeatTemplate] = u"{count} times {name}";
+    full.texts[format::kDecimalSeparator] = u".";
+    full.texts[format::kDecimalWord] = u"point";
+    full.texts[format::kGroupSeparator] = u",";
+    full.primary_group = 3;
+    full.secondary_group = 2;
+    const std::string file = WriteCompanionFile(full);
+    s.put("full", kPlain + file);
+    s.put("full_framed", "\x80" + file);
+    s.put("full_selectors", "\x20" + file);
+    s.put("full_failing_2", failing(2, false) + file);
+    s.put("full_failing_from_1", failing(1, true) + file);
+    CompanionSource texts;
+    texts.texts[format::kDecimalWord] = u"virgule";
+    texts.primary_group = 3;
+    texts.secondary_group = 3;
+    s.put("texts_only", kPlain + WriteCompanionFile(texts));
+    s.put("empty_file", kPlain + WriteCompanionFile(CompanionSource{}));
+
+    // Broken frames and heads that the harness repairs in some inputs.
+    std::string version = file;
+    version[format::kVersionOffset] = 9;
+    s.put("version_9_repaired", "\xC0" + version);
+    std::string cut = file.substr(0, file.size() - 20);
+    s.put("cut_framed", "\x80" + cut);
+    s.put("head_only", kPlain + file.substr(0, format::kHeadLength));
+    s.put("empty", kPlain);
+}
+
 }  // namespace
+
+// reading_options: options (bit 7: no character sets), threshold, level,
+// numbers mode, conversion mode, then one byte per unit of the text, an
+// index into the harness's alphabet (0xE0 and above: the next two bytes).
+void reading_options_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "reading_options");
+    const auto input = [](std::initializer_list<int> head, std::initializer_list<int> text) {
+        std::string bytes;
+        for (int b : head) bytes.push_back(static_cast<char>(b));
+        for (int b : text) bytes.push_back(static_cast<char>(b));
+        return bytes;
+    };
+    s.put("run_of_commas", input({7, 4, 4, 0, 0}, {0, 6, 6, 6, 6, 2}));
+    s.put("sequences",
+          input({1, 4, 0, 0, 4}, {12, 14, 15, 16, 4, 20, 11, 18, 20, 12, 13, 19, 12, 13}));
+    s.put("numbers", input({4, 4, 0, 2, 0}, {4, 6, 3, 3, 3, 7, 5, 8, 4, 6, 3, 3, 6, 3, 3, 3}));
+    s.put("run_of_code_points", input({3, 2, 4, 1, 0}, {12, 13, 12, 13, 12, 13, 25, 25}));
+    s.put("unknown_bit_mode5", input({0x8F, 1, 2, 0, 5}, {1, 12, 22, 18, 0xE0, 0x00, 0xD8, 9, 9}));
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -314,11 +381,13 @@ int main(int argc, char** argv) {
     }
     const fs::path root(argv[1]);
     data_file_seeds(root);
+    companion_file_seeds(root);
     prompt_file_seeds(root);
     replace_file_seeds(root);
     escapes_seeds(root);
     conversion_seeds(root);
     api_sequence_seeds(root);
+    reading_options_seeds(root);
     utf8_conversion_seeds(root);
     std::printf("fuzz_corpus_writer: seeds written under %s\n", root.string().c_str());
     return 0;

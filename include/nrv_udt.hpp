@@ -139,6 +139,12 @@ class Reader {
         return nrv_reader_set_replacement(reader_, replace.data(), replace.size(),
                                           substitute.data(), substitute.size());
     }
+    // NRV_READ_CODE_POINTS, NRV_READ_REPEATS, NRV_READ_NUMBERS, in any
+    // combination; 0 turns them all off.
+    Status set_options(std::uint32_t options) { return nrv_reader_set_options(reader_, options); }
+    Status set_repeat_threshold(std::uint32_t threshold) {
+        return nrv_reader_set_repeat_threshold(reader_, threshold);
+    }
     Status read_ini(const std::string& folder_utf8, std::int32_t language) {
         return nrv_reader_read_ini(reader_, folder_utf8.c_str(), language);
     }

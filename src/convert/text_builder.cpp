@@ -539,7 +539,9 @@ class Conversion {
                 std::size_t k = 0;
                 while (k < n && q[k] == p[k]) ++k;
                 SequenceMatch next;
-                if (k < n || !FindSequence(options_->companion, q, end - q, &next) ||
+                if (k < n ||
+                    !FindSequence(options_->companion, q, static_cast<std::size_t>(end - q),
+                                  &next) ||
                     next.length != n) {
                     break;
                 }

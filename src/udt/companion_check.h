@@ -191,7 +191,7 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     if (bytes == nullptr || size < kSmallestFile) {
         return fail(fault, Fault::SizeUnderHead, size, kSmallestFile);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (std::uint64_t i = 0; i < 4; ++i) {
         if (bytes[kMagicOffset + i] != kMagic[i]) {
             return fail(fault, Fault::Magic, u32_at(bytes + kMagicOffset));
         }

@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ill-formed UTF-8 was not found at byte 2\n");
         return 1;
     }
+    // The reading options: an unknown bit is refused, the known ones taken.
+    if (reader->set_options(0x8u) || !reader->set_options(NRV_READ_REPEATS) ||
+        !reader->set_repeat_threshold(2) || reader->set_repeat_threshold(1) ||
+        !reader->set_options(0)) {
+        return 1;
+    }
     // A span of items: too small an array is refused whole.
     nrv_item two[2];
     auto part = reader->convert(u"Hello, world!", two);

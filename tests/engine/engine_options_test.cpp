@@ -382,6 +382,45 @@ TEST_F(Options, TooSmallAnArrayStopsBeforeAStepAndKeepsTheCount) {
     nrv_engine_close(engine);
 }
 
+// The bundled data with its companion files: a sequence by name, a counted
+// run, and numbers in context, in English and in languages of the Cyrillic,
+// Arabic and Devanagari scripts (Arabic with its own digits and
+// separators, Hindi with groups of two before the last of three).
+TEST(OptionsOnTheBundledData, SequencesRunsAndNumbersInFourScripts) {
+    const std::u16string thumbs = u"\U0001F44D\U0001F3FD";
+    struct Case {
+        std::int32_t language;
+        std::int32_t level;
+        std::int32_t mode;
+        std::uint32_t options;
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {1033, 0, 4, kCodePoints, thumbs, u" thumbs up: medium skin tone "},
+        {1033, 4, 0, kRepeats, u"!!!!", u" 4 exclamation mark "},
+        {1033, 0, 0, kNumbers, u"1,000,000.25", u"1000000 point 25"},
+        {1049, 0, 4, kCodePoints, thumbs, u" большой палец вверх: средний тон кожи "},
+        {1049, 4, 0, kRepeats, u"!!!!", u" 4 восклицательный знак "},
+        {1049, 0, 0, kNumbers, u"1\u00A0000,5", u"1000 запятая 5"},
+        {1025, 0, 4, kCodePoints, thumbs, u" قبول: بشرة بلون معتدل "},
+        {1025, 0, 0, kNumbers, u"١٬٠٠٠٫٥", u"١٠٠٠ فاصل ٥"},
+        {1081, 0, 0, kNumbers, u"1,00,000.5 1,000,000", u"100000 दशमलव 5 1,000,000"},
+    };
+    const std::u16string plain = every_unit();
+    for (const Case& c : cases) {
+        nrv_engine* engine = open_engine(NRV_TEST_DATA_DIR, c.language);
+        ASSERT_NE(engine, nullptr);
+        nrv_reader* reader = nullptr;
+        ASSERT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
+                  NRV_OK);
+        with(c.options, c.level, 0, 0, c.mode)(reader);
+        EXPECT_EQ(units_of(convert(reader, c.text)), c.expected) << c.language;
+        nrv_reader_destroy(reader);
+        nrv_engine_close(engine);
+    }
+}
+
 // On the bundled data, in every reading case and with every combination of
 // the options: the count call and the filling call agree, the positions
 // rise and stay within the text, and a text without anything the options

@@ -1,5 +1,6 @@
 """tools/cldr-import on a small CLDR and UCD of its own, offline: what it writes
-for a language, its inheritance, its sub-language rows and its report.
+for a language, its inheritance, its sub-language rows, the emoji, sequences and
+texts of the reading options, the checks of its sources and its report.
 
 Run as `python3 cldr_import_test.py PATH/TO/tools/cldr-import`.
 """
@@ -83,15 +84,21 @@ def write_cldr(cache: Path) -> None:
         return {cp: {"default": [n], "tts": [n]} for cp, n in names.items()}
 
     ann = package("cldr-annotations-full") / "annotations"
+    # Keys with U+FE0F duplicate others once it is left out; a ZWJ sequence keeps its
+    # other units.
     write_json(ann / "en" / "annotations.json", {"annotations": {"annotations": tts(
-        {")": "close parenthesis", "!": "exclamation mark", "-": "hyphen-minus", "😀": "grinning face"})}})
+        {")": "close parenthesis", "!": "exclamation mark", "-": "hyphen-minus", "😀": "grinning face",
+         "😀\ufe0f": "grinning face, emoji style", "👍": "thumbs up", "❤\ufe0f\u200d🔥": "heart on fire"})}})
     # de names ")" and "!" itself and "-" nowhere: it falls back to English.
     write_json(ann / "de" / "annotations.json", {"annotations": {"annotations": tts(
-        {")": "schließende runde Klammer", "!": "Ausrufezeichen"})}})
+        {")": "schließende runde Klammer", "!": "Ausrufezeichen", "👍": "Daumen hoch"})}})
     write_json(ann / "de-AT" / "annotations.json", {"annotations": {"identity": {}}})
     derived = package("cldr-annotations-derived-full") / "annotationsDerived"
+    write_json(derived / "en" / "annotations.json", {"annotationsDerived": {"annotations": tts(
+        {"👍🏽": "thumbs up: medium skin tone", "1\u20e3": "keycap: 1", "1\ufe0f\u20e3": "keycap one",
+         "🇩🇪": "flag: Germany", "🔟": "keycap: 10"})}})
     write_json(derived / "de" / "annotations.json", {"annotationsDerived": {"annotations": tts(
-        {"!": "abgeleitet", "\u20e3": "Tastenkappe"})}})
+        {"!": "abgeleitet", "\u20e3": "Tastenkappe", "👍🏽": "Daumen hoch: mittlere Hautfarbe"})}})
 
     misc = package("cldr-misc-full") / "main"
     for loc, letters, han, emoji in (("en", "[a]", "Han character", "emoji"),
@@ -106,15 +113,31 @@ def write_cldr(cache: Path) -> None:
                         ("territories", {"US": "United States", "DE": "Germany", "AT": "Austria"})):
         write_json(names / "en" / f"{file}.json", {"main": {"en": {"localeDisplayNames": {file: table}}}})
     numbers = package("cldr-numbers-full") / "main"
+    # The group separator of de is a no-break space; its decimal pattern groups
+    # as in India, to show the secondary size.
     write_json(numbers / "de" / "numbers.json", {"main": {"de": {"numbers": {
-        "defaultNumberingSystem": "latn", "otherNumberingSystems": {"native": "deva"}}}}})
+        "defaultNumberingSystem": "latn", "otherNumberingSystems": {"native": "deva"},
+        "symbols-numberSystem-latn": {"decimal": ",", "group": "\u00a0"},
+        "decimalFormats-numberSystem-latn": {"standard": "#,##,##0.###"}}}}})
+    write_json(numbers / "en" / "numbers.json", {"main": {"en": {"numbers": {
+        "defaultNumberingSystem": "latn",
+        "symbols-numberSystem-latn": {"decimal": ".", "group": ","},
+        "decimalFormats-numberSystem-latn": {"standard": "#,##0.###"}}}}})
     rbnf = package("cldr-rbnf") / "rbnf"
+    # The rule sets are tried in order; de's first two read no plain word of its
+    # script (a Greek word, a plural choice), its third does.
+    decimals = {"en": {"%spellout-cardinal": [["x.x", "←← point →→;"]]},
+                "de": {"%spellout-numbering": [["x.x", "←← πunkt →→;"]],
+                       "%spellout-cardinal": [["x.x", "←← $(cardinal,one{Ganze}other{Ganzen})$ →→;"]],
+                       "%spellout-cardinal-feminine": [["x.x", "←← Komma →→;"]]}}
     for loc, words in (("en", "zero one two three four five six seven eight nine"),
                        ("de", "null eins zwei drei vier fünf sechs sieben acht neun")):
         rules = [["-x", "minus →→;"], ["0", "=%spellout-cardinal=;"]]
         cardinal = [[str(n), f"{w};"] for n, w in enumerate(words.split())]
-        write_json(rbnf / f"{loc}.json", {"rbnf": {"rbnf": {"SpelloutRules": {
-            "_rbnfRulesFile": loc, "%spellout-numbering": rules, "%spellout-cardinal": cardinal}}}})
+        sets = {"%spellout-numbering": rules, "%spellout-cardinal": cardinal}
+        for name, extra in decimals[loc].items():
+            sets[name] = extra + sets.get(name, [])
+        write_json(rbnf / f"{loc}.json", {"rbnf": {"rbnf": {"SpelloutRules": {"_rbnfRulesFile": loc, **sets}}}})
     supplemental = package("cldr-core") / "supplemental"
     write_json(supplemental / "parentLocales.json",
                {"supplemental": {"parentLocales": {"parentLocale": {"en-AU": "en-001"}}}})
@@ -133,12 +156,24 @@ LANGUAGES = """# lcid\tlocale\tfile\tname
 """
 
 
-def records(path: Path) -> dict[int, list[str]]:
+def records(path: Path) -> dict:
+    """The records of a source by code, a sequence's by the tuple of its codes."""
     out = {}
     for line in path.read_text(encoding="utf-8").splitlines():
         if line.startswith("U+"):
             fields = line.split("\t")
-            out[int(fields[0][2:], 16)] = fields[1:]
+            codes = tuple(int(c[2:], 16) for c in fields[0].split())
+            out[codes[0] if len(codes) == 1 else codes] = fields[1:]
+    return out
+
+
+def texts(path: Path) -> dict[str, str]:
+    """The language's texts of a source, as written."""
+    out = {}
+    for line in path.read_text(encoding="utf-8").splitlines():
+        key, _, value = line.partition(" ")
+        if key in ci.TEXT_KEYS:
+            out[key] = value
     return out
 
 
@@ -162,7 +197,8 @@ class ImporterTest(unittest.TestCase):
             'U+10000 "unknown character"\nU+1001C "Hangul syllable"\nU+1001E "private use character"\n',
             encoding="utf-8")
         (self.data / "overrides" / "de.txt").write_text(
-            '# ours, open to review\nU+0028 "öffnende runde Klammer"\nU+10000 "unbekanntes Zeichen"\n',
+            '# ours, open to review\nU+0028 "öffnende runde Klammer"\nU+10000 "unbekanntes Zeichen"\n'
+            'repeat-template "{count} mal {name}"\n',
             encoding="utf-8")
         (self.data / "common-symbols.txt").write_text("U+00C4 # a letter\nU+0022\nU+03C0\n", encoding="utf-8")
         (self.data / "sources" / "Chr09999.txt").write_text("stale\n")
@@ -210,7 +246,7 @@ class ImporterTest(unittest.TestCase):
         for table, code, expected in cases:
             with self.subTest(code=f"U+{code:04X}", file="de" if table is de else "en"):
                 self.assertEqual(table.get(code), expected)
-        self.assertEqual(sum(0xD800 <= c <= 0xDFFF for c in de), 0x800)
+        self.assertEqual(sum(isinstance(c, int) and 0xD800 <= c <= 0xDFFF for c in de), 0x800)
 
         report = (self.data / "import-report.md").read_text(encoding="utf-8")
         row = next(line for line in report.splitlines() if line.startswith("| de |"))
@@ -223,6 +259,132 @@ class ImporterTest(unittest.TestCase):
         self.assertNotIn(0x29, listed)   # named by CLDR
         self.assertEqual(row.split("|")[4].strip(), "28")  # the controls, counted apart
         self.assertIn("- de: U+0022 U+03C0", report)  # common symbols still in English
+
+    def test_emoji_sequences_and_texts_of_each_language(self):
+        status, err = self.run_importer()
+        self.assertEqual(status, 0, err)
+        de = records(self.data / "sources" / "Chr01031.txt")
+        en = records(self.data / "sources" / "Chr01033.txt")
+        named = {"10", "N"}
+        cases = [
+            (en, 0x1F600, '"grinning face"'),   # its key with U+FE0F is a duplicate, dropped
+            (en, 0x1F44D, '"thumbs up"'),
+            (en, 0x1F51F, '"keycap: 10"'),      # a derived name of one code point
+            (de, 0x1F44D, '"Daumen hoch"'),
+            (de, 0x1F600, None),                # no German name: no record
+        ]
+        for table, code, name in cases:
+            with self.subTest(code=f"U+{code:04X}", file="de" if table is de else "en"):
+                self.assertEqual(table.get(code), None if name is None else ["10", "N", name])
+        # Every sequence of a language, U+FE0F left out of the keys, and only those
+        # it has a name for.
+        sequences = {
+            "en": {(0x1F44D, 0x1F3FD): '"thumbs up: medium skin tone"',
+                   (0x31, 0x20E3): '"keycap: 1"',
+                   (0x2764, 0x200D, 0x1F525): '"heart on fire"',
+                   (0x1F1E9, 0x1F1EA): '"flag: Germany"'},
+            "de": {(0x1F44D, 0x1F3FD): '"Daumen hoch: mittlere Hautfarbe"'},
+        }
+        for locale, table in (("en", en), ("de", de)):
+            with self.subTest(sequences=locale):
+                found = {k: v for k, v in table.items() if isinstance(k, tuple)}
+                self.assertEqual({k: v[2] for k, v in found.items()}, sequences[locale])
+                self.assertTrue(all(v[:2] == ["10", "N"] for v in found.values()))
+        self.assertEqual(set(en[0x1F600][:2]), named)
+
+        expected = {
+            "en": {"repeat-template": '"{count} {name}"', "decimal-separator": '"."',
+                   "decimal-word": '"point"', "group-separator": '","', "grouping": "3 3"},
+            # The override's template; the no-break space escaped; the first rule set
+            # whose word is plain and in the language's script.
+            "de": {"repeat-template": '"{count} mal {name}"', "decimal-separator": '","',
+                   "decimal-word": '"Komma"', "group-separator": '"\\u00A0"', "grouping": "3 2"},
+        }
+        for locale, source in (("en", "Chr01033.txt"), ("de", "Chr01031.txt")):
+            with self.subTest(texts=locale):
+                self.assertEqual(texts(self.data / "sources" / source), expected[locale])
+
+        report = (self.data / "import-report.md").read_text(encoding="utf-8")
+        rows = {line.split("|")[1].strip(): [c.strip() for c in line.split("|")[2:-1]]
+                for line in report.split("## Emoji, sequences", 1)[1].splitlines()
+                if line.startswith("| ") and "Chr" in line}
+        self.assertEqual(rows["de"][:3], ["Chr01031.txt", "1", "1"])
+        self.assertEqual(rows["de"][6:], ["`Komma`: rbnf de spellout-cardinal-feminine", "overrides/de.txt"])
+        self.assertEqual(rows["en"][5], "`3 3`: numbers (latn: #,##0.###)")
+        self.assertIn("default, for review by speakers", rows["en"][7])
+        self.assertIn("In all: 7 records above U+FFFF and 9 sequences in 3 sources;\n4 CLDR keys dropped",
+                      report)
+
+        # A word in the override file wins over the spell-out rules.
+        with open(self.data / "overrides" / "de.txt", "a", encoding="utf-8") as f:
+            f.write('decimal-word "Punkt"\n')
+        self.assertEqual(self.run_importer("--only", "1031")[0], 0)
+        self.assertEqual(texts(self.data / "sources" / "Chr01031.txt")["decimal-word"], '"Punkt"')
+
+    def test_decimal_rules_and_grouping_patterns(self):
+        words = [
+            ("←← point →→;", "point"),
+            ("<< Komma >>;", "Komma"),
+            ("←%spellout-cardinal←點→→→;", "點"),          # a named rule set on the left reads the whole part
+            ("←←\u200bຈຸດ\u200b→→→;", "ຈຸດ"),              # zero-width spaces around the word
+            ("←← цяло и →→;", "цяло и"),
+            ("←←・→→→;", None),                             # a sign, not a word
+            ("[←← ir ]→%%fractions-feminine→;", None),      # an optional word, a fraction reading
+            ("←← бүтін →%%fractions→;", None),              # a fraction reading
+            ("←← $(cardinal,one{целая}other{целых})$ →→;", None),  # a plural choice
+            ("=#,##0.#=;", None),
+        ]
+        for rule, word in words:
+            with self.subTest(rule=rule):
+                self.assertEqual(ci.decimal_word_of_rule(rule), word)
+        patterns = [("#,##0.###", (3, 3)), ("#,##,##0.###", (3, 2)), ("#,##0", (3, 3)),
+                    ("#,##0.###;(#,##0.###)", (3, 3)), ("#0.######", None), ("0", None)]
+        for pattern, sizes in patterns:
+            with self.subTest(pattern=pattern):
+                self.assertEqual(ci.grouping_of_pattern(pattern), sizes)
+
+    def test_checks_of_sequences_and_texts(self):
+        self.assertEqual(self.run_importer()[0], 0)
+        source = self.data / "sources" / "Chr01033.txt"
+        # English's own source without its texts, so that each case adds one fault.
+        good = "".join(line for line in source.read_text(encoding="utf-8").splitlines(keepends=True)
+                       if line.split(" ", 1)[0] not in ci.TEXT_KEYS)
+        lines = good.count("\n") + 1
+        head, _, tail = good.partition("version")
+        cases = [
+            ('U+0023 U+20E3\t10\tN\t"keycap: #"', None),
+            ('U+0023\tU+FE0F U+20E3\t10\tN\t"keycap: #"', "U+FE0F cannot be part of a sequence"),
+            ('U+D83D U+DC4D\t10\tN\t"thumbs up"', "U+D83D cannot be part of a sequence"),
+            ('U+1F44D U+1001B\t10\tN\t"x"', "U+1001B cannot be part of a sequence"),
+            ('U+1F44D U+1F3FD\t10\tN\t"again"', "sequence already given on line"),
+            ('U+0023 U+20E3\t10\tN\t""', "named character with an empty name"),
+            ('U+1F600\t10\tN\t"again"', "U+1F600 already given on line"),
+            ('U+110000\t10\tN\t"x"', "U+110000 is not a code point"),
+            ('repeat-template "{count}"', "must hold {name} exactly once"),
+            ('repeat-template "{count} {name} {count}"', "must hold {count} exactly once"),
+            ('decimal-separator ""', "decimal-separator is empty"),
+            ('decimal-word "dot"\ndecimal-word "dot"', "decimal-word already given on line"),
+            ('decimal-word dot', "decimal-word takes one text in double quotes"),
+            ('grouping 3 0', "grouping takes two group sizes 1..9"),
+            ('grouping 3', "grouping takes two group sizes 1..9"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                source.write_text(good + line + "\n", encoding="utf-8")
+                counts, problems = ci.check_source(source)
+                if message is None:
+                    self.assertEqual(problems, [])
+                    self.assertEqual((counts.code_points, counts.sequences), (3, 5))
+                else:
+                    # The fault, told at the line that holds it.
+                    self.assertTrue(problems)
+                    self.assertIn(message, problems[0])
+                    last = lines + line.count("\n")
+                    self.assertTrue(all(p.startswith(f"Chr01033.txt:{last}: ") for p in problems), problems)
+        with self.subTest("a text before the version"):
+            source.write_text(head + 'decimal-separator ","\nversion' + tail, encoding="utf-8")
+            problems = ci.check_source(source)[1]
+            self.assertTrue(any("before the version and language lines" in p for p in problems), problems)
 
     def test_output_is_deterministic_and_checks_clean(self):
         self.assertEqual(self.run_importer()[0], 0)
@@ -238,6 +400,9 @@ class ImporterTest(unittest.TestCase):
             ("common-symbols.txt", "U+00C4\nU+00c4\n", "listed twice"),
             ("common-symbols.txt", "pi\n", "expected U+XXXX"),
             ("overrides/de.txt", 'U+0028 open\n', "expected a name in double quotes"),
+            ("overrides/de.txt", 'repeat-template "{count}"\n', "must hold {name} exactly once"),
+            ("overrides/de.txt", 'decimal-word ""\n', "one non-empty text in double quotes"),
+            ("overrides/de.txt", 'decimal-word "a"\ndecimal-word "b"\n', "already given on line 1"),
         ]
         for name, text, message in cases:
             with self.subTest(file=name, message=message):

@@ -1,9 +1,10 @@
-# The data files that this build's udt wrote must be byte for byte those
-# that the native udt wrote from the same sources: a data file is the same
-# file for every host, whatever the width of the program that built it.
+# The data files and companion files that this build's udt wrote must be
+# byte for byte those that the native udt wrote from the same sources: a
+# data file is the same file for every host, whatever the width of the
+# program that built it.
 #   cmake -DDATA=dir -DREFERENCE=dir -P data_matches_native.cmake
-file(GLOB built RELATIVE ${DATA} ${DATA}/Chr*.udt)
-file(GLOB reference RELATIVE ${REFERENCE} ${REFERENCE}/Chr*.udt)
+file(GLOB built RELATIVE ${DATA} ${DATA}/Chr*.udt ${DATA}/Seq*.udt)
+file(GLOB reference RELATIVE ${REFERENCE} ${REFERENCE}/Chr*.udt ${REFERENCE}/Seq*.udt)
 if(reference STREQUAL "")
   message(FATAL_ERROR "no native data files in ${REFERENCE}: build them first "
     "(cmake --build --preset native --target udt_data; scripts/test does this), "

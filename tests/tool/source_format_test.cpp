@@ -2,6 +2,8 @@
 // each bad line, and that what udt dump --source writes reads back the same.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data_file_writer.h"
 #include "source_format.h"
 #include "utf.h"
@@ -185,6 +187,92 @@ TEST(SourceFormat, EachBadSequenceOrTextLineIsReported) {
               "2: the sequence U+0031 U+20E3 given twice (first on line 1)\n"
               "4: grouping given twice (first on line 3)\n"
               "6: decimal-word given twice (first on line 5)\n");
+}
+
+// The lines of the companion file leave the character data file as the
+// same source without them gives it, byte for byte.
+TEST(SourceFormat, SequencesAndTextsLeaveTheDataFileAsItWas) {
+    const std::string records =
+        "version 22\nU+0041 2 CN \"a\"\nU+1F600 10 N \"grinning face\"\nU+10000 10 N \"x\"\n";
+    const std::string companion =
+        "U+1F44D U+1F3FD 10 N \"thumbs up: medium skin tone\"\ndecimal-word \"point\"\n"
+        "grouping 3 3\n";
+    const ParsedSource plain = ParseSource(records);
+    const ParsedSource both = ParseSource(records + companion);
+    ASSERT_TRUE(plain.ok() && both.ok()) << faults_of(both);
+    EXPECT_TRUE(plain.companion.empty());
+    EXPECT_FALSE(both.companion.empty());
+    EXPECT_EQ(data_writer::WriteDataFile(both.source), data_writer::WriteDataFile(plain.source));
+}
+
+TEST(SourceFormat, TheCompanionWriterRefusesWhatNoFileHolds) {
+    using data_writer::CompanionSource;
+    using data_writer::SequenceRecord;
+    const SequenceRecord keycap{{0x31, 0x20E3}, 0, 9, u"keycap", u"keycap"};
+    const struct {
+        const char* description;
+        std::function<void(CompanionSource&)> change;
+        const char* message;
+    } kCases[] = {
+        {"a sequence twice",
+         [&](CompanionSource& c) {
+             c.sequences = {keycap, keycap};
+         },
+         "the sequence U+0031 U+20E3 appears twice"},
+        {"one code point",
+         [](CompanionSource& c) {
+             c.sequences = {{{0x1F600}, 0, 10, u"a", u"a"}};
+         },
+         "fewer than two code points"},
+        {"U+FE0F",
+         [](CompanionSource& c) {
+             c.sequences = {{{0x31, 0xFE0F}, 0, 9, u"k", u"k"}};
+         },
+         "holds U+FE0F"},
+        {"a surrogate",
+         [](CompanionSource& c) {
+             c.sequences = {{{0x31, 0xD800}, 0, 9, u"k", u"k"}};
+         },
+         "holds U+D800"},
+        {"beyond U+10FFFF",
+         [](CompanionSource& c) {
+             c.sequences = {{{0x31, 0x110000}, 0, 9, u"k", u"k"}};
+         },
+         "holds U+110000"},
+        {"256 units",
+         [](CompanionSource& c) {
+             c.sequences = {{std::vector<std::uint32_t>(256, 0x31), 0, 9, u"k", u"k"}};
+         },
+         "has 256 UTF-16 units; at most 255 fit"},
+        {"a name too long",
+         [](CompanionSource& c) {
+             c.sequences = {{{0x31, 0x20E3}, 0, 9, std::u16string(32767, u'a'), u"k"}};
+         },
+         "a name of 32767 units"},
+        {"grouping 3 0",
+         [](CompanionSource& c) {
+             c.primary_group = 3;
+             c.secondary_group = 0;
+         },
+         "grouping 3 0: give two group sizes from 1 to 9"},
+        {"a template without {count}",
+         [](CompanionSource& c) { c.texts[companion_format::kRepeatTemplate] = u"{name}"; },
+         "holds {count} 0 times and {name} 1 times"},
+    };
+    for (const auto& c : kCases) {
+        CompanionSource source;
+        c.change(source);
+        try {
+            data_writer::WriteCompanionFile(source);
+            ADD_FAILURE() << c.description << ": written";
+        } catch (const data_writer::DataFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.description << ": " << error.what();
+        }
+    }
+    CompanionSource good;
+    good.sequences = {keycap, {std::vector<std::uint32_t>(255, 0x31), 0, 9, u"k", u"k"}};
+    EXPECT_NO_THROW(data_writer::WriteCompanionFile(good));
 }
 
 TEST(SourceFormat, EveryBadLineIsReportedNotJustTheFirst) {

@@ -139,17 +139,23 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
         return pool.name_offset[name_index.at(name)];
     };
 
-    // The units: a sequence found whole among those written already is
-    // not written again.
+    // The units, longest sequences first: one found whole among those
+    // written already (a sequence that begins a longer one, say) is not
+    // written again.
+    std::vector<std::size_t> placing(sorted.size());
+    for (std::size_t i = 0; i < placing.size(); ++i) placing[i] = i;
+    std::stable_sort(placing.begin(), placing.end(), [&](std::size_t a, std::size_t b) {
+        return sorted[a].units.size() > sorted[b].units.size();
+    });
     std::u16string units;
-    std::vector<std::uint32_t> first_unit;
-    for (const Sorted& s : sorted) {
-        std::size_t at = units.find(s.units);
+    std::vector<std::uint32_t> first_unit(sorted.size());
+    for (std::size_t i : placing) {
+        std::size_t at = units.find(sorted[i].units);
         if (at == std::u16string::npos) {
             at = units.size();
-            units += s.units;
+            units += sorted[i].units;
         }
-        first_unit.push_back(static_cast<std::uint32_t>(at));
+        first_unit[i] = static_cast<std::uint32_t>(at);
     }
 
     Bytes records;

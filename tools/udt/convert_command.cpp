@@ -56,7 +56,7 @@ std::string help_text() {
            "or a data file without a record for the blank), a character after it may\n"
            "stand one blank nearer. --json gives one object per piece.\n"
            "\n" +
-           ReadingOptionsHelp() +
+           ReadingOptionsHelp() + ReaderOptionsHelp() +
            "  -f, --file FILE the text to convert ('-': standard input)\n"
            "  --items         one item per line: unit, attribute and the unit as text\n"
            "  --json          each line as one JSON object: its text, output and items,\n"
@@ -87,6 +87,8 @@ std::string help_text() {
            "  udt convert --level 4 'Hello, world!' | espeak-ng\n"
            "  udt convert --level 4 -- '- item one'\n"
            "  udt convert --level 4 --positions 'a, b'\n"
+           "  udt convert --level 4 --code-points --repeats 4 --numbers-in-context \\\n"
+           "      'Wow!!!!!! 1,000.5 \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd'\n"
            "  tail -f log.txt | udt convert --level 2\n";
 }
 
@@ -553,6 +555,8 @@ namespace {
 
 std::vector<OptionSpec> convert_options() {
     std::vector<OptionSpec> specs = ReadingOptionSpecs();
+    const std::vector<OptionSpec> reader_specs = ReaderOptionSpecs();
+    specs.insert(specs.end(), reader_specs.begin(), reader_specs.end());
     specs.insert(specs.end(), {{"--help", 'h', false},
                                {"--file", 'f', true},
                                {"--items", 0, false},
@@ -768,7 +772,8 @@ int RunConvert(const std::vector<std::string>& arguments) {
     const auto piece_units =
         static_cast<std::size_t>(line.number("--piece", 16, 1 << 24).value_or(kPieceUnits));
     const auto jobs = static_cast<std::size_t>(line.number("--jobs", 1, kMostJobs).value_or(1));
-    const ReadingOptions options = ReadReadingOptions(line);
+    ReadingOptions options = ReadReadingOptions(line);
+    ReadReaderOptions(line, options);
     warn_of_blank_level(options);
     const std::optional<std::string> file = line.value("--file");
     Input input(line.words(), file ? &*file : nullptr);

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "library_session.h"
+#include "reader_session.h"
 #include "source_format.h"
 #include "tool_io.h"
 #include "utf.h"
@@ -28,10 +29,15 @@ std::string help_text() {
            "decides), so the table shows data authors what their classes do.\n"
            "Without TEXT, the text is read from -f FILE or standard input.\n"
            "\n" +
-           ReadingOptionsHelp() +
+           ReadingOptionsHelp() + ReaderOptionsHelp() +
            "  -f, --file FILE the text to explain ('-': standard input)\n"
            "\n"
-           "The level given with --level plays no part: every level is shown.\n";
+           "The level given with --level plays no part in the table: every level is\n"
+           "shown. With --code-points, --repeats or --numbers-in-context a second table\n"
+           "follows, at --level: each place where the engine's reader read the text\n"
+           "otherwise than unit by unit, a sequence or a code point by its name, a run\n"
+           "of one character with its count, a decimal separator by its word, and what\n"
+           "it read there.\n";
 }
 
 struct FallbackRange {
@@ -155,10 +161,113 @@ std::string table_lines(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
+// The units [from, to) of text as "U+XXXX U+YYYY", code points whole.
+std::string units_column(const std::u16string& text, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        std::uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < to && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!out.empty()) out += ' ';
+        out += UnitName(code);
+    }
+    return out;
+}
+
+// What a place of the text is: a run when its units are one block of units
+// repeated, a code point when they are one surrogate pair, a separator when
+// it is one unit, else a sequence.
+std::string kind_of(const std::u16string& text, std::size_t from, std::size_t to) {
+    const std::size_t n = to - from;
+    if (n == 1) return "number separator";
+    for (std::size_t block = 1; block <= n / 2; ++block) {
+        if (n % block != 0) continue;
+        bool repeated = true;
+        for (std::size_t i = from + block; i < to && repeated; ++i) {
+            repeated = text[i] == text[i - block];
+        }
+        if (repeated) return "run of " + std::to_string(n / block);
+    }
+    const bool pair = n == 2 && text[from] >= 0xD800 && text[from] <= 0xDBFF;
+    return pair ? "code point" : "sequence";
+}
+
+std::string spoken(const nrv_item* items, std::size_t n) {
+    std::u16string text;
+    for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char16_t>(items[i].unit));
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return "blank";
+    const std::size_t last = text.find_last_not_of(u' ');
+    return QuotedName(text.substr(first, last - first + 1));
+}
+
+// The places where the reader with the options read the text otherwise than
+// its units one by one: the groups of items that share a position and
+// differ from what their first unit alone gives.
+std::string option_lines(const ReadingOptions& options, const std::u16string& text) {
+    const EngineSession engine(options);
+    ReaderSession reader(engine);
+    std::vector<nrv_item> items;
+    std::vector<std::uint32_t> positions;
+    reader.ConvertWithPositions(text, items, positions);
+    std::vector<std::vector<std::string>> rows = {{"at", "units", "read as", "what"}};
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i;
+        while (j < items.size() && positions[j] == positions[i]) ++j;
+        const std::size_t from = positions[i];
+        // A place reaches to the next one, less the units after it that give
+        // nothing or a blank of their own (a collapsed or dropped unit); a
+        // U+FE0F or a low surrogate may be the end of a sequence.
+        std::size_t to = j < items.size() ? positions[j] : text.size();
+        while (to - from > 1 && text[to - 1] != 0xFE0F &&
+               !(text[to - 1] >= 0xDC00 && text[to - 1] <= 0xDFFF)) {
+            std::vector<nrv_item> last;
+            std::vector<std::uint32_t> ignored;
+            reader.ConvertWithPositions(std::u16string_view(text).substr(to - 1, 1), last, ignored);
+            if (!std::all_of(last.begin(), last.end(),
+                             [](const nrv_item& item) { return item.unit == u' '; })) {
+                break;
+            }
+            --to;
+        }
+        std::vector<nrv_item> alone;
+        std::vector<std::uint32_t> unused;
+        reader.ConvertWithPositions(std::u16string_view(text).substr(from, 1), alone, unused);
+        // Blanks around a unit depend on what stands before it: the rest
+        // is compared.
+        const auto words = [](const nrv_item* from, std::size_t n) {
+            std::vector<std::pair<std::uint16_t, std::int32_t>> kept;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (from[k].unit != u' ') kept.emplace_back(from[k].unit, from[k].attribute);
+            }
+            return kept;
+        };
+        const bool same = words(alone.data(), alone.size()) == words(items.data() + i, j - i);
+        if (!same) {
+            const std::u16string units = text.substr(from, to - from);
+            std::u16string written;
+            for (std::size_t k = i; k < j; ++k) {
+                if (items[k].unit != u' ') written.push_back(static_cast<char16_t>(items[k].unit));
+            }
+            rows.push_back({std::to_string(from), units_column(text, from, to),
+                            written == units ? "as is" : spoken(items.data() + i, j - i),
+                            kind_of(text, from, to)});
+        }
+        i = j;
+    }
+    if (rows.size() == 1) return "The reading options change nothing in this text.\n";
+    return table_lines(rows);
+}
+
 }  // namespace
 
 int RunExplain(const std::vector<std::string>& arguments) {
     std::vector<OptionSpec> specs = ReadingOptionSpecs();
+    const std::vector<OptionSpec> reader_specs = ReaderOptionSpecs();
+    specs.insert(specs.end(), reader_specs.begin(), reader_specs.end());
     specs.insert(specs.end(), {{"--help", 'h', false}, {"--file", 'f', true}});
     const CommandLine line("explain", specs, arguments);
     if (line.has("--help")) {
@@ -168,7 +277,8 @@ int RunExplain(const std::vector<std::string>& arguments) {
     if (!line.words().empty() && line.has("--file")) {
         throw UsageError("give the text as arguments or with -f, not both");
     }
-    const ReadingOptions options = ReadReadingOptions(line);
+    ReadingOptions options = ReadReadingOptions(line);
+    ReadReaderOptions(line, options);
     const std::u16string text = text_to_explain(line);
 
     LibrarySession session(options);
@@ -178,6 +288,10 @@ int RunExplain(const std::vector<std::string>& arguments) {
              (session.plain_is_default() ? "every unit 0x0001..0xFFFF (the default)"
                                          : "the --plain characters") +
              "\n" + table_lines(rows));
+    if (options.read_options != 0) {
+        WriteOut("\nWith the reading options, at level " + std::to_string(options.level) + ":\n" +
+                 option_lines(options, text));
+    }
     return 0;
 }
 

@@ -25,6 +25,10 @@ struct ReadingOptions {
     std::optional<std::u16string> mark_chars;
     std::optional<std::u16string> blank_chars;
     std::optional<std::u16string> plain_chars;  // none: every unit, DefaultPlainChars()
+    // The engine reader's options (NRV_READ_*), which the nine exports do
+    // not have, and the threshold of a counted run.
+    std::uint32_t read_options = 0;
+    std::uint32_t repeat_threshold = 4;
 };
 
 // The plain set a host passes to let the levels alone decide: every unit

@@ -25,6 +25,32 @@ const nrv_char16* units_or_null(const std::optional<std::u16string>& text) {
 
 }  // namespace
 
+std::vector<OptionSpec> ReaderOptionSpecs() {
+    return {
+        {"--code-points", 0, false}, {"--repeats", 0, true}, {"--numbers-in-context", 0, false}};
+}
+
+std::string ReaderOptionsHelp() {
+    return "  --code-points   a surrogate pair is one character, read by its own record,\n"
+           "                  and the emoji sequences of the language's companion file\n"
+           "                  (SeqNNNNN.udt) are read by their names, the longest first\n"
+           "  --repeats N     a run of at least N (2..65535) of one character that is read\n"
+           "                  by name is read once, with its count: ',,,,' as '4 comma'\n"
+           "  --numbers-in-context\n"
+           "                  the language's decimal separator between digits is read as\n"
+           "                  its word ('1.5' as '1 point 5'), and its group separator\n"
+           "                  between digit groups is dropped ('1,000' as '1000')\n";
+}
+
+void ReadReaderOptions(const CommandLine& line, ReadingOptions& options) {
+    if (line.has("--code-points")) options.read_options |= NRV_READ_CODE_POINTS;
+    if (auto n = line.number("--repeats", 2, 65535)) {
+        options.read_options |= NRV_READ_REPEATS;
+        options.repeat_threshold = static_cast<std::uint32_t>(*n);
+    }
+    if (line.has("--numbers-in-context")) options.read_options |= NRV_READ_NUMBERS;
+}
+
 EngineSession::EngineSession(const ReadingOptions& options) : options_(options) {
     const std::filesystem::path data_file = DataFilePath(options.data_folder, options.language);
     const nrv_status opened = nrv_engine_open(Utf8OfPath(options.data_folder).c_str(),
@@ -68,6 +94,9 @@ ReaderSession::ReaderSession(const EngineSession& engine)
                   "the custom row");
         }
         check(nrv_reader_set_mode(reader_, options.mode), "the conversion mode");
+        check(nrv_reader_set_options(reader_, options.read_options), "the reading options");
+        check(nrv_reader_set_repeat_threshold(reader_, options.repeat_threshold),
+              "the repeat threshold");
     } catch (...) {
         nrv_reader_destroy(reader_);
         throw;
@@ -87,6 +116,19 @@ std::size_t ReaderSession::Count(std::u16string_view text) {
     library_seconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return count;
+}
+
+void ReaderSession::ConvertWithPositions(std::u16string_view text, std::vector<nrv_item>& items,
+                                         std::vector<std::uint32_t>& positions) {
+    std::size_t count = 0;
+    check(nrv_convert_positions(reader_, text.data(), text.size(), 0, nullptr, nullptr, 0, &count),
+          "a text");
+    items.resize(count);
+    positions.resize(count);
+    std::size_t filled = 0;
+    check(nrv_convert_positions(reader_, text.data(), text.size(), 0, items.data(),
+                                positions.data(), count, &filled),
+          "a text");
 }
 
 void ReaderSession::Fill(std::u16string_view text, std::size_t count, std::vector<nrv_item>& items,

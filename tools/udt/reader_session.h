@@ -15,6 +15,13 @@
 
 namespace nrv::udt_tool {
 
+// The engine reader's own options, which convert and explain take:
+// --code-points, --repeats N and --numbers-in-context; their help lines;
+// and their values, read into options.
+std::vector<OptionSpec> ReaderOptionSpecs();
+std::string ReaderOptionsHelp();
+void ReadReaderOptions(const CommandLine& line, ReadingOptions& options);
+
 class EngineSession {
   public:
     // Opens the engine; when it cannot, throws ToolError with the message
@@ -51,6 +58,10 @@ class ReaderSession {
 
     // The number of items the text gives.
     std::size_t Count(std::u16string_view text);
+    // The items of the whole text and, for each, the index of the unit it
+    // came from.
+    void ConvertWithPositions(std::u16string_view text, std::vector<nrv_item>& items,
+                              std::vector<std::uint32_t>& positions);
     // The items of a text already counted, exactly count of them; with
     // positions, also the index in text of the unit each item came from.
     void Fill(std::u16string_view text, std::size_t count, std::vector<nrv_item>& items,
