@@ -38,6 +38,11 @@ CASES = [
     (["--positions", "--level", "4"], b"ok\nbad \xff\n\nlast, \xc3\xa9\0\n\xf0\x9f\x98\x80,\r\n"),
     (["--data", BUILDER, "--mode", "4", "--mark", "&", "--positions", "+&x&"], b""),
     (["--json", "--level", "4"], b"\xc3\xa9,\xf0\x9f\x98\x80\n"),
+    (["--mode", "4", "--code-points", "--repeats", "4", "--numbers-in-context",
+      "ok 👍🏽 !!!! 1,000.5"], b""),
+    (["--level", "4", "--repeats", "3", "--positions", "Wow!!!!!! a"], b""),
+    (["--json", "--code-points", "--level", "4", "😀👍🏽,,,,"], b""),
+    (["--repeats", "1", "x"], b""),
     (["--lang", "1234", "x"], b""),
     (["--lang", "100000", "--level", "4", "a,"], b""),
     # Faults in the command line.
