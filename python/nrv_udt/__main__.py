@@ -46,13 +46,15 @@ shown in brackets, [like this], or in reverse video on a terminal.
                   level alone decides)
   --mode N        the conversion mode (default 0; 4 names every character
                   with a name, 5 reads every character by its second name)
-  --code-points   a surrogate pair is one code point, and the language's
-                  emoji sequences are read by name
-  --repeats N     a run of at least N (2..65535) of one named character is
-                  read once, with its count
+  --code-points   a surrogate pair is one character, read by its own record,
+                  and the emoji sequences of the language's companion file
+                  (SeqNNNNN.udt) are read by their names, the longest first
+  --repeats N     a run of at least N (2..65535) of one character that is read
+                  by name is read once, with its count: ',,,,' as '4 comma'
   --numbers-in-context
                   the language's decimal separator between digits is read as
-                  its decimal word, and its group separators are dropped
+                  its word ('1.5' as '1 point 5'), and its group separator
+                  between digit groups is dropped ('1,000' as '1000')
   -f, --file FILE the text to convert ('-': standard input)
   --items         one item per line: unit, attribute and the unit as text
   --json          each line as one JSON object: its text, output and items,
