@@ -40,14 +40,7 @@ const std::vector<FixtureSequence>& fixture_sequences() {
 }
 
 FixtureTexts fixture_texts() {
-    FixtureTexts texts;
-    texts.repeat_template = u"{count} times {name}";
-    texts.decimal_separator = u".";
-    texts.decimal_word = u"point";
-    texts.group_separator = u",";
-    texts.primary_group = 3;
-    texts.secondary_group = 2;
-    return texts;
+    return FixtureTexts{u"{count} times {name}", u".", u"point", u",", 3, 2};
 }
 
 std::string good_file() {
@@ -168,8 +161,7 @@ TEST(CompanionLookup, GivesClassFlagsAndBothNames) {
 TEST(CompanionLookup, GivesTheTextsAndTheGroupingOrNone) {
     Opened full(good_file());
     Opened bare(companion_file_bytes(fixture_sequences()));
-    FixtureTexts some;
-    some.decimal_word = u"virgule";
+    const FixtureTexts some{{}, {}, u"virgule", {}, 0, 0};
     Opened partial(companion_file_bytes({}, some));
     for (const Opened* o : {&full, &bare, &partial}) {
         ASSERT_EQ(o->opening.outcome, CompanionOpening::Ready);
@@ -338,15 +330,33 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
         Opened good(good_file());
         ASSERT_EQ(good.opening.outcome, CompanionOpening::Ready);
     }
+    // Each file also fails the engine's open, with the same words.
+    TempFolder folder;
+    write_data_file(folder.path(), 1033, {{0x41, 0x05, 2, u"a", {}}});
+    const std::string data = folder.path().string();
     for (const Case& c : cases) {
         std::string file = good_file();
         c.patch(file);
+        write_file(folder.path() / "Seq01033.udt", file);
+        nrv_engine* engine = nullptr;
+        char engine_message[512] = "";
+        EXPECT_EQ(
+            nrv_engine_open(data.c_str(), 1033, &engine, engine_message, sizeof engine_message),
+            NRV_E_INVALID_FILE)
+            << c.description;
+        nrv_engine_close(engine);
         Opened opened(file);
         EXPECT_EQ(opened.opening.outcome, CompanionOpening::Invalid) << c.description;
         EXPECT_EQ(opened.opening.file, nullptr) << c.description;
         EXPECT_EQ(opened.opening.fault.check, c.check) << c.description;
         char message[320];
         companion_check::Describe(opened.opening.fault, message, sizeof message);
+        EXPECT_NE(std::string(engine_message)
+                      .find(std::string("Seq01033.udt: cannot open the "
+                                        "engine: companion file: ") +
+                            message),
+                  std::string::npos)
+            << c.description << ": " << engine_message;
         if (std::string(c.message) == "expected 1 less") {
             EXPECT_EQ(opened.opening.fault.found, opened.opening.fault.expected + 1);
         } else {

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <map>
 
+#include "companion_writer.h"
 #include "data_file_writer.h"
+#include "dictionary_choice.h"
 #include "support/temp_folder.h"
+#include "udt/companion_file.h"
 #include "udt/record_lookup.h"
 #include "udt_fixture.h"
 
@@ -135,6 +138,75 @@ TEST(DataFileWriter, IdenticalNamesShareOneEntry) {
 // The dictionary is kept only where it makes the file smaller, and the
 // savings reported are the bytes of the all-literal names against the
 // dictionary's words and the name entries actually written.
+// Neighbouring words that enough names share become one piece, most
+// frequent pair first; the pieces always join back into the name, and a
+// name a word list cannot give back has none.
+TEST(PhrasePieces, JoinsTheNeighboursThatEnoughNamesShare) {
+    const std::vector<std::u16string> names = {
+        u"thumbs up: medium skin tone",
+        u"thumbs down: medium skin tone",
+        u"ok hand: dark skin tone",
+        u"wave: light skin tone",
+        u"  two blanks",
+        u"lone",
+    };
+    const data_writer::Pieces pieces = data_writer::PhrasePieces(names, 2);
+    ASSERT_EQ(pieces.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!pieces[i]) continue;
+        std::u16string joined;
+        for (const std::u16string& piece : *pieces[i]) {
+            joined += (joined.empty() ? u"" : u" ") + piece;
+        }
+        EXPECT_EQ(joined, names[i]) << i;
+    }
+    // "skin tone" is in four names, "medium skin tone" in two, "thumbs" in
+    // two but before different words.
+    EXPECT_EQ(*pieces[0], (std::vector<std::u16string>{u"thumbs", u"up:", u"medium skin tone"}));
+    EXPECT_EQ(*pieces[2], (std::vector<std::u16string>{u"ok", u"hand:", u"dark", u"skin tone"}));
+    EXPECT_FALSE(pieces[4].has_value());
+    EXPECT_EQ(*pieces[5], std::vector<std::u16string>{u"lone"});
+    // With a higher threshold only the pair of four places is joined.
+    EXPECT_EQ(*data_writer::PhrasePieces(names, 3)[0],
+              (std::vector<std::u16string>{u"thumbs", u"up:", u"medium", u"skin tone"}));
+    EXPECT_EQ(*data_writer::PhrasePieces(names, 5)[0],
+              (std::vector<std::u16string>{u"thumbs", u"up:", u"medium", u"skin", u"tone"}));
+}
+
+// A companion file's names are stored through phrases, and read back whole.
+TEST(PhrasePieces, CompanionNamesAreStoredThroughPhrases) {
+    data_writer::CompanionSource source;
+    const char16_t* tones[] = {u"light", u"medium-light", u"medium", u"medium-dark", u"dark"};
+    std::uint32_t base = 0x1F44A;
+    for (const char16_t* person : {u"oncoming fist", u"raised fist", u"thumbs up", u"waving hand",
+                                   u"clapping hands", u"thumbs down", u"ok hand", u"index up"}) {
+        for (std::uint32_t t = 0; t < 5; ++t) {
+            const std::u16string name = std::u16string(person) + u": " + tones[t] + u" skin tone";
+            source.sequences.push_back({{base, 0x1F3FB + t}, 4, 10, name, name});
+        }
+        ++base;
+    }
+    data_writer::CompanionStats stats;
+    const std::string file = data_writer::WriteCompanionFile(source, &stats);
+    EXPECT_GT(stats.dictionary_savings, 0u);
+    EXPECT_EQ(stats.word_list_entries, 40u);
+    const CompanionOpening opened =
+        OpenCompanionBytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    ASSERT_NE(opened.file, nullptr);
+    for (const data_writer::SequenceRecord& record : source.sequences) {
+        const std::u16string text = {static_cast<char16_t>(0xD83D),
+                                     static_cast<char16_t>(0xDC00 + (record.codes[0] & 0x3FF)),
+                                     static_cast<char16_t>(0xD83C),
+                                     static_cast<char16_t>(0xDC00 + (record.codes[1] & 0x3FF))};
+        SequenceMatch match;
+        ASSERT_TRUE(FindLongestSequence(*opened.file, text.data(), text.size(), &match));
+        std::u16string name(SequenceNameLength(*opened.file, match), u'\0');
+        CopySequenceName(*opened.file, match, name.data());
+        EXPECT_EQ(escaped(name), escaped(record.first_name));
+    }
+    DestroyCompanionFile(opened.file);
+}
+
 TEST(DataFileWriter, UsesTheDictionaryOnlyWhereItSaves) {
     struct Case {
         const char* description;

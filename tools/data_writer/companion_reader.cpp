@@ -58,7 +58,7 @@ CompanionReport ReadCompanionFile(std::string_view bytes) {
     Layout file;
     companion_check::Fault fault;
     if (!companion_check::Validate(data, bytes.size(), &file, &fault)) {
-        char text[320];
+        char text[320] = {};
         companion_check::Describe(fault, text, sizeof text);
         report.fault = text;
         return report;

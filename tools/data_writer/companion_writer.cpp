@@ -14,6 +14,11 @@ namespace {
 
 namespace layout = companion_format;
 
+// The fewest places two neighbouring words must share to become one piece:
+// fewer give more phrases than the dictionary can hold at a profit (and
+// take longer to find); 32 gives the smallest bundled files.
+constexpr std::size_t kLeastPhraseUses = 32;
+
 std::string code_name(std::uint32_t code) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
@@ -22,7 +27,10 @@ std::string code_name(std::uint32_t code) {
 
 std::string sequence_name(const std::vector<std::uint32_t>& codes) {
     std::string text;
-    for (std::uint32_t code : codes) text += (text.empty() ? "" : " ") + code_name(code);
+    for (std::uint32_t code : codes) {
+        if (!text.empty()) text += ' ';
+        text += code_name(code);
+    }
     return text;
 }
 
@@ -131,10 +139,13 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     for (const std::optional<std::u16string>& text : source.texts) {
         if (text) add_name(*text);
     }
-    const DictionaryChoice choice =
-        ChooseDictionary(names, udt_format::kFirstWordIndex, udt_format::kLastWordIndex);
+    // Names of sequences repeat whole phrases ("medium skin tone"), which
+    // a word of the dictionary may hold.
+    const Pieces pieces = PhrasePieces(names, kLeastPhraseUses);
+    const DictionaryChoice choice = ChooseDictionaryOfPieces(
+        names, pieces, udt_format::kFirstWordIndex, udt_format::kLastWordIndex);
     const Dictionary dictionary = write_dictionary(choice);
-    const Pool pool = write_pool(names, choice, dictionary);
+    const Pool pool = write_pool(names, choice, dictionary, &pieces);
     const auto position = [&](const std::u16string& name) {
         return pool.name_offset[name_index.at(name)];
     };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace nrv::data_writer {
@@ -26,7 +27,7 @@ struct Word {
 
 class Chooser {
   public:
-    explicit Chooser(const std::vector<std::u16string>& names);
+    Chooser(const std::vector<std::u16string>& names, Pieces pieces);
 
     void drop_unprofitable();
     bool drop_unreachable(std::size_t first_word_unit, std::size_t max_first_unit);
@@ -42,11 +43,9 @@ class Chooser {
     std::vector<int> scratch_;  // per word, zero between uses
 };
 
-Chooser::Chooser(const std::vector<std::u16string>& names) : names_(names.size()) {
-    std::vector<std::optional<std::vector<std::u16string>>> pieces(names.size());
+Chooser::Chooser(const std::vector<std::u16string>& names, Pieces pieces) : names_(names.size()) {
     std::map<std::u16string, int> ids;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        pieces[i] = split_words(names[i]);
         if (!pieces[i]) continue;
         const auto saving = static_cast<std::int64_t>(names[i].size() - pieces[i]->size());
         if (saving <= 0) {
@@ -221,9 +220,88 @@ std::optional<std::vector<std::u16string>> split_words(const std::u16string& nam
     }
 }
 
+Pieces WordPieces(const std::vector<std::u16string>& names) {
+    Pieces pieces(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) pieces[i] = split_words(names[i]);
+    return pieces;
+}
+
+Pieces PhrasePieces(const std::vector<std::u16string>& names, std::size_t least_pairs) {
+    // Each piece by an id; a pair of neighbouring pieces by both ids.
+    std::map<std::u16string, std::uint32_t> ids;
+    std::vector<std::u16string> texts;
+    const auto id_of = [&](const std::u16string& text) {
+        const auto [at, added] = ids.emplace(text, static_cast<std::uint32_t>(texts.size()));
+        if (added) texts.push_back(text);
+        return at->second;
+    };
+    std::vector<std::optional<std::vector<std::uint32_t>>> lists(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::optional<std::vector<std::u16string>> words = split_words(names[i]);
+        if (!words) continue;
+        lists[i].emplace();
+        for (const std::u16string& word : *words) lists[i]->push_back(id_of(word));
+    }
+    const auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t{a} << 32) | b; };
+    while (true) {
+        // The pair met most often, ties to the one whose texts sort first.
+        std::unordered_map<std::uint64_t, std::size_t> counts;
+        for (const auto& list : lists) {
+            if (!list) continue;
+            for (std::size_t k = 1; k < list->size(); ++k)
+                ++counts[key((*list)[k - 1], (*list)[k])];
+        }
+        std::uint64_t best = 0;
+        std::size_t best_count = 0;
+        const auto sorts_before = [&](std::uint64_t p, std::uint64_t q) {
+            const std::u16string& p_first = texts[p >> 32];
+            const std::u16string& q_first = texts[q >> 32];
+            if (p_first != q_first) return p_first < q_first;
+            return texts[p & 0xFFFFFFFF] < texts[q & 0xFFFFFFFF];
+        };
+        for (const auto& [pair, count] : counts) {
+            if (count < best_count || count < least_pairs) continue;
+            if (count > best_count || sorts_before(pair, best)) {
+                best = pair;
+                best_count = count;
+            }
+        }
+        if (best_count == 0) break;
+        const auto first = static_cast<std::uint32_t>(best >> 32);
+        const auto second = static_cast<std::uint32_t>(best & 0xFFFFFFFF);
+        const std::uint32_t joined = id_of(texts[first] + u' ' + texts[second]);
+        for (auto& list : lists) {
+            if (!list) continue;
+            std::vector<std::uint32_t> merged;
+            for (std::size_t k = 0; k < list->size(); ++k) {
+                if (k + 1 < list->size() && (*list)[k] == first && (*list)[k + 1] == second) {
+                    merged.push_back(joined);
+                    ++k;
+                } else {
+                    merged.push_back((*list)[k]);
+                }
+            }
+            *list = std::move(merged);
+        }
+    }
+    Pieces pieces(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!lists[i]) continue;
+        pieces[i].emplace();
+        for (std::uint32_t id : *lists[i]) pieces[i]->push_back(texts[id]);
+    }
+    return pieces;
+}
+
 DictionaryChoice ChooseDictionary(const std::vector<std::u16string>& names,
                                   std::size_t first_word_unit, std::size_t max_first_unit) {
-    Chooser chooser(names);
+    return ChooseDictionaryOfPieces(names, WordPieces(names), first_word_unit, max_first_unit);
+}
+
+DictionaryChoice ChooseDictionaryOfPieces(const std::vector<std::u16string>& names,
+                                          const Pieces& pieces, std::size_t first_word_unit,
+                                          std::size_t max_first_unit) {
+    Chooser chooser(names, pieces);
     chooser.drop_unprofitable();
     while (chooser.drop_unreachable(first_word_unit, max_first_unit)) chooser.drop_unprofitable();
     return chooser.result();

@@ -53,7 +53,9 @@ struct Pool {
     std::size_t word_lists = 0;
 };
 
+// pieces, when given, are the pieces the choice was made over; otherwise
+// each name's words.
 Pool write_pool(const std::vector<std::u16string>& names, const DictionaryChoice& choice,
-                const Dictionary& dictionary);
+                const Dictionary& dictionary, const Pieces* pieces = nullptr);
 
 }  // namespace nrv::data_writer

@@ -362,7 +362,10 @@ void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
     const auto [previous, inserted] = state.sequence_lines.emplace(*units, line);
     if (!inserted) {
         std::string name;
-        for (std::uint32_t code : codes) name += (name.empty() ? "" : " ") + UnitName(code);
+        for (std::uint32_t code : codes) {
+            if (!name.empty()) name += ' ';
+            name += UnitName(code);
+        }
         return state.fault(line, "the sequence " + name + " given twice (first on line " +
                                      std::to_string(previous->second) + ")");
     }
@@ -540,10 +543,17 @@ std::string WriteCompanionLines(const data_writer::CompanionSource& companion) {
     }
     for (const data_writer::SequenceRecord& record : companion.sequences) {
         std::string codes;
-        for (std::uint32_t code : record.codes)
-            codes += (codes.empty() ? "" : " ") + UnitName(code);
-        out += codes + '\t' + std::to_string(record.char_class) + '\t' + FlagsField(record.flags) +
-               '\t' + QuotedName(record.first_name);
+        for (std::uint32_t code : record.codes) {
+            if (!codes.empty()) codes += ' ';
+            codes += UnitName(code);
+        }
+        out += codes;
+        out += '\t';
+        out += std::to_string(record.char_class);
+        out += '\t';
+        out += FlagsField(record.flags);
+        out += '\t';
+        out += QuotedName(record.first_name);
         if (record.second_name != record.first_name) out += '\t' + QuotedName(record.second_name);
         out += '\n';
     }
