@@ -155,8 +155,9 @@ Utf8Outcome ReaderConvertUtf8(Reader& reader, const std::uint8_t* text, std::siz
     *size = 0;
     if (stop_at_nul && length > 0) {
         const void* nul = std::memchr(text, 0, length);
-        if (nul != nullptr)
+        if (nul != nullptr) {
             length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - text);
+        }
     }
     Utf8Room& room = reader.utf8;
     const bool with_positions = positions != nullptr;

@@ -76,7 +76,9 @@ std::string grouped(const Utf8Converted& c) {
         const bool marked = c.attributes[i] == NRV_ATTRIBUTE_MARKED;
         if (in_mark && (!marked || c.positions[i] != c.positions[i - 1])) s += '}';
         if (i == 0 || c.positions[i] != c.positions[i - 1]) {
-            s += "[" + std::to_string(c.positions[i]) + "]";
+            s += '[';
+            s += std::to_string(c.positions[i]);
+            s += ']';
         }
         if (marked && (!in_mark || c.positions[i] != c.positions[i - 1])) s += '{';
         in_mark = marked;

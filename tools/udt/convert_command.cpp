@@ -182,8 +182,13 @@ std::string item_lines(const nrv_item* items, std::size_t count, const std::size
         const nrv_item& item = items[i];
         out += UnitName(item.unit) + " " + std::to_string(item.attribute) + " " +
                json_string(std::u16string(1, static_cast<char16_t>(item.unit)));
-        if (offsets != nullptr) out += " " + std::to_string(offsets[i]);
-        out += "\n";
+        if (offsets != nullptr) {
+            // Appended piece by piece: g++ 12 at -O3 warns of a false overlap
+            // in " " + std::to_string(...).
+            out += ' ';
+            out += std::to_string(offsets[i]);
+        }
+        out += '\n';
     }
     return out;
 }
