@@ -1,7 +1,8 @@
 // UTF-8 in and out: exact results on a small language (other scripts,
 // emoji, names, marks, lone surrogates), every kind of ill-formed byte with
 // its offset, the capacity rule at a character's border, and agreement with
-// nrv_convert_positions on the corpus in every reading case.
+// nrv_convert_positions on the corpus in every reading case, with the
+// reading options off and on.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -383,30 +384,37 @@ TEST(Utf8OnTheCorpus, AgreesWithTheUtf16ConversionInEveryReadingCase) {
         long_text.offset_of_unit.push_back(2 * i);
     }
     texts.push_back(long_text);
-    for (const ReadingCase& rc : reading_cases()) {
-        apply(reader, rc);
-        SCOPED_TRACE("level " + std::to_string(rc.level) + " numbers " +
-                     std::to_string(rc.numbers) + " mode " + std::to_string(rc.mode));
-        for (const Text& t : texts) {
-            const Utf8Converted expected = expected_utf8(reader, t.units, t.offset_of_unit);
-            const Utf8Converted got = convert_utf8(reader, t.bytes);
-            ASSERT_EQ(got.status, NRV_OK);
-            ASSERT_EQ(got.out, expected.out);
-            ASSERT_TRUE(got.attributes == expected.attributes);
-            ASSERT_TRUE(got.positions == expected.positions);
-            for (std::size_t i = 0; i < got.size; ++i) {
-                ASSERT_LT(got.positions[i], t.bytes.size()) << i;
-                if (i > 0) {
-                    ASSERT_LE(got.positions[i - 1], got.positions[i]) << i;
+    // Every reading case, with the reading options off and all on (code
+    // points, sequences and counted runs then give items of their own).
+    const std::uint32_t all_options = NRV_READ_CODE_POINTS | NRV_READ_REPEATS | NRV_READ_NUMBERS;
+    for (const std::uint32_t options : {0u, all_options}) {
+        for (const ReadingCase& rc : reading_cases()) {
+            apply(reader, rc);
+            ASSERT_EQ(nrv_reader_set_options(reader, options), NRV_OK);
+            SCOPED_TRACE("level " + std::to_string(rc.level) + " numbers " +
+                         std::to_string(rc.numbers) + " mode " + std::to_string(rc.mode) +
+                         " options " + std::to_string(options));
+            for (const Text& t : texts) {
+                const Utf8Converted expected = expected_utf8(reader, t.units, t.offset_of_unit);
+                const Utf8Converted got = convert_utf8(reader, t.bytes);
+                ASSERT_EQ(got.status, NRV_OK);
+                ASSERT_EQ(got.out, expected.out);
+                ASSERT_TRUE(got.attributes == expected.attributes);
+                ASSERT_TRUE(got.positions == expected.positions);
+                for (std::size_t i = 0; i < got.size; ++i) {
+                    ASSERT_LT(got.positions[i], t.bytes.size()) << i;
+                    if (i > 0) {
+                        ASSERT_LE(got.positions[i - 1], got.positions[i]) << i;
+                    }
                 }
+                // Without attributes and positions, the same bytes.
+                std::string bare(got.size, kUntouched);
+                std::size_t size = 0;
+                ASSERT_EQ(nrv_convert_utf8(reader, t.bytes.data(), t.bytes.size(), 0, bare.data(),
+                                           nullptr, nullptr, bare.size(), &size, nullptr),
+                          NRV_OK);
+                ASSERT_EQ(bare, got.out);
             }
-            // Without attributes and positions, the same bytes.
-            std::string bare(got.size, kUntouched);
-            std::size_t size = 0;
-            ASSERT_EQ(nrv_convert_utf8(reader, t.bytes.data(), t.bytes.size(), 0, bare.data(),
-                                       nullptr, nullptr, bare.size(), &size, nullptr),
-                      NRV_OK);
-            ASSERT_EQ(bare, got.out);
         }
     }
     nrv_reader_destroy(reader);
