@@ -221,7 +221,8 @@ void conversion_seeds(const fs::path& root) {
 }
 
 // utf8_conversion: level, numbers, a choice byte (bits 0-1 the mode 0, 4,
-// 5 or 1; bit 2 the stop flag; bit 3 no positions), two bytes by which the
+// 5 or 1; bit 2 the stop flag; bit 3 no positions; bits 4-6 the reading
+// options), two bytes by which the
 // capacity falls short, and the text's bytes.
 std::string utf8_input(const std::string& control, char level, char numbers, char choice,
                        const std::string& text) {
@@ -233,6 +234,8 @@ void utf8_conversion_seeds(const fs::path& root) {
     const std::string all = "A, 12 a!\"#$%&'()*.05 9Zbx~\u00E9\u3400\uAC00\uE000\U0001F600\t";
     s.put("level0", utf8_input(kPlain, 0, 0, 0, all));
     s.put("level4_pairs", utf8_input(kPlain, 4, 2, 0, all));
+    s.put("every_option",
+          utf8_input(kPlain, 4, 0, 0x70, all + "!!!!!! 1,000.5 \U0001F600\U0001F600"));
     s.put("mode4_marks", utf8_input(kPlain, 2, 0, 1, all));
     s.put("mode5_no_positions", utf8_input(kPlain, 3, 1, 10, all));
     s.put("stop_at_nul", utf8_input(kPlain, 4, 0, 4, raw("ab\0\xFF")));

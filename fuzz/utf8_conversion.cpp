@@ -1,6 +1,7 @@
 // nrv_convert_utf8 over a fixed valid table: the input chooses the level,
-// the numbers mode, the conversion mode, the stop flag and a capacity, and
-// the rest of it is the text, as bytes that are often not UTF-8.  Checked:
+// the numbers mode, the conversion mode, the stop flag, the reading options
+// and a capacity, and the rest of it is the text, as bytes that are often
+// not UTF-8.  Checked:
 // - ill-formed text gives NRV_E_BAD_UTF8 at the offset a plain reference
 //   check finds, sizing and filling alike, and the filling call writes
 //   nothing;
@@ -140,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t mode = kModes[choice & 3];
     const std::uint32_t flags = (choice & 4) != 0 ? NRV_CONVERT_STOP_AT_NUL : 0;
     const bool with_positions = (choice & 8) == 0;
+    const std::uint32_t options = (choice >> 4) & 7;  // the reading options
     const std::uint16_t short_by = in.u16();
     const std::uint8_t* text = in.here();
     const std::size_t length = in.remaining();
@@ -153,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(nrv_reader_set_level(reader, level) == NRV_OK);
     FUZZ_CHECK(nrv_reader_set_numbers(reader, numbers) == NRV_OK);
     FUZZ_CHECK(nrv_reader_set_mode(reader, mode) == NRV_OK);
+    FUZZ_CHECK(nrv_reader_set_options(reader, options) == NRV_OK);
 
     std::size_t end = length;
     if ((flags & NRV_CONVERT_STOP_AT_NUL) != 0) {

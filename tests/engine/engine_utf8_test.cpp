@@ -307,11 +307,27 @@ TEST_F(Utf8, RejectsWhatTheCallCannotTake) {
                                    nullptr, nullptr, 0, &size, nullptr),
                   NRV_E_TOO_LONG);
     }
-    // No text at all is an empty one.
-    EXPECT_EQ(
-        nrv_convert_utf8(reader_, nullptr, 0, 0, nullptr, nullptr, nullptr, 0, &size, nullptr),
-        NRV_OK);
-    EXPECT_EQ(size, 0u);
+    // No text at all is an empty one, with the reading options on too, and
+    // for the UTF-16 calls as well.
+    for (const std::uint32_t options : {0u, 7u}) {
+        ASSERT_EQ(nrv_reader_set_options(reader_, options), NRV_OK);
+        size = 99;
+        EXPECT_EQ(
+            nrv_convert_utf8(reader_, nullptr, 0, 0, nullptr, nullptr, nullptr, 0, &size, nullptr),
+            NRV_OK);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(nrv_convert_utf8(reader_, nullptr, 0, 0, out, attributes, positions, 16, &size,
+                                   nullptr),
+                  NRV_OK);
+        EXPECT_EQ(size, 0u);
+        std::size_t count = 99;
+        nrv_item item;
+        EXPECT_EQ(nrv_convert(reader_, nullptr, 0, 0, nullptr, 0, &count), NRV_OK);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(nrv_convert_positions(reader_, nullptr, 0, 0, &item, positions, 1, &count),
+                  NRV_OK);
+        EXPECT_EQ(count, 0u);
+    }
 }
 
 // The items of nrv_convert_positions as UTF-8 by the rule the header gives,
