@@ -7,6 +7,7 @@
 // the positions rise and stay within the text, too small an array gives
 // NRV_E_TOO_SMALL with the same count and nothing written past it, and the
 // reader holds no more memory after its conversions than before.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char message[512];
     const std::string path = folder.string();
     FUZZ_CHECK(nrv_engine_open(path.c_str(), 1033, &engine, message, sizeof message) == NRV_OK);
+    // The engine lasts the process, and is closed at its end.
+    std::atexit([] { nrv_engine_close(engine); });
     return 0;
 }
 

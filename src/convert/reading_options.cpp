@@ -85,10 +85,8 @@ bool IsDecimalDigit(char16_t unit) {
 }
 
 bool MayBeginSequence(char16_t unit) {
-    if (unit < 0x80) {
-        const char16_t folded = unit | 0x20;
-        return unit != u' ' && !(folded >= u'a' && folded <= u'z');
-    }
+    // In ASCII only the bases of keycaps are emoji.
+    if (unit < 0x80) return unit == u'#' || unit == u'*' || (unit >= u'0' && unit <= u'9');
     if (unit >= 0x00C0 && unit < 0x2000) return false;
     if (unit >= 0x3040 && unit < 0xD800) return false;
     if (unit >= 0xDC00 && unit <= 0xDFFF) return false;

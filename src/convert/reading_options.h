@@ -67,10 +67,11 @@ std::size_t SequenceName(const CompanionFile& companion, const SequenceMatch& ma
 bool IsDecimalDigit(char16_t unit);
 
 // Whether a sequence of the companion file may begin with unit: sequences
-// name emoji, so none begins with a space, a low surrogate, U+FE0F or a
-// letter of the alphabetic and East Asian scripts (the ASCII letters,
-// U+00C0-U+1FFF, U+3040-U+D7FF).  The reader looks for a sequence only at
-// the other units.
+// name emoji, so in ASCII only a keycap's base (0-9, # and *) begins one,
+// and none begins with a low surrogate, U+FE0F or a letter of the
+// alphabetic and East Asian scripts (U+00C0-U+1FFF, U+3040-U+D7FF); and
+// none goes on with an ASCII unit.  The reader looks for a sequence only at
+// the other units, and only where the next unit is not ASCII.
 bool MayBeginSequence(char16_t unit);
 
 }  // namespace nrv

@@ -195,14 +195,16 @@ class Conversion {
         PlanUnit(plan, unit, resolved, info, numbers_mode_);
         if (plan.step == Step::Name) plan.out = names_.StepOf(info);
         if (options_ == nullptr) return;
-        if (options_may_act(unit)) {
-            if (plan.step == Step::Simple) {
-                plan.simple_unit = PlanTable::no_unit_of(PlanTable::slot_of(unit));
-            } else {
-                plan.effect |= kOptionBit;
-            }
-        } else if (repeats_ && plan.step == Step::Name) {
-            plan.effect |= kRepeatBit;
+        const bool acts = options_may_act(unit);
+        const bool separator = begins_separator(unit);
+        const bool repeats = repeats_ && plan.step == Step::Name;
+        if (!acts && !separator && !repeats) return;
+        if (plan.step == Step::Simple) {
+            plan.simple_unit = PlanTable::no_unit_of(PlanTable::slot_of(unit));
+        } else if (acts) {
+            plan.effect |= kOptionBit;
+        } else {
+            plan.effect |= (separator ? kSeparatorBit : 0) | (repeats ? kRepeatBit : 0);
         }
     }
 
@@ -233,22 +235,33 @@ class Conversion {
     }
 
     // Whether the walk with options writes the named unit at p by its plan
-    // alone: no option but a counted run may act there, and no run begins.
-    static bool passes_by(const UnitPlan& plan, const char16_t* p, const char16_t* end) {
+    // alone: only a counted run or a number's separator may act there, and
+    // neither does, since the next unit differs and no digit stands before.
+    static bool passes_by(const UnitPlan& plan, const char16_t* p, const char16_t* text,
+                          const char16_t* end) {
         if ((plan.effect & kOptionBit) != 0) return false;
-        return (plan.effect & kRepeatBit) == 0 || p + 1 == end || p[1] != *p;
+        if ((plan.effect & kRepeatBit) != 0 && p + 1 != end && p[1] == *p) return false;
+        return (plan.effect & kSeparatorBit) == 0 || p == text || !is_digit(p[-1]);
+    }
+
+    static bool is_digit(char16_t unit) {
+        return unit < 0x80 ? unit >= u'0' && unit <= u'9' : IsDecimalDigit(unit);
     }
 
     static bool marked_for_options(const UnitPlan& plan) {
-        return plan.step == Step::Simple ? plan.simple_unit != plan.unit
-                                         : (plan.effect & (kOptionBit | kRepeatBit)) != 0;
+        return plan.step == Step::Simple
+                   ? plan.simple_unit != plan.unit
+                   : (plan.effect & (kOptionBit | kRepeatBit | kSeparatorBit)) != 0;
     }
 
-    // Whether an option other than a counted run may act at an occurrence
-    // of unit.
+    // Whether a code point or a sequence may begin at an occurrence of unit.
     bool options_may_act(char16_t unit) const {
         if (code_points_ && is_high_surrogate(unit)) return true;
-        if (sequences_ && MayBeginSequence(unit)) return true;
+        return sequences_ && MayBeginSequence(unit);
+    }
+
+    // Whether unit is the first of a number's separator.
+    bool begins_separator(char16_t unit) const {
         if (decimal_.length > 0 && unit == decimal_.units[0]) return true;
         return group_.length > 0 && unit == group_.units[0];
     }
@@ -407,7 +420,9 @@ class Conversion {
                         const UnitPlan& plan, UdtItem* items, WalkState* at) {
         const char16_t unit = *p;
         const auto available = static_cast<std::size_t>(end - p);
-        if (sequences_ && MayBeginSequence(unit)) {
+        // No sequence goes on with an ASCII unit: a digit before a blank is
+        // no keycap.
+        if (sequences_ && MayBeginSequence(unit) && available >= 2 && p[1] >= 0x80) {
             SequenceMatch match;
             if (FindSequence(options_->companion, p, available, &match) && match.length > 0 &&
                 match.length <= available) {
@@ -763,7 +778,7 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         // unit that gets a Simple plan there goes round again.
         const UnitPlan& plan = plans.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name &&
-            (!kOptions || passes_by(plan, p, end))) {
+            (!kOptions || passes_by(plan, p, text, end))) {
             const NameStep& name = names_[plan.out];
             if (name.spoken && name.items <= limit - count) {
                 if constexpr (kFill) {

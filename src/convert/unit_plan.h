@@ -33,11 +33,13 @@ inline constexpr unsigned kKeepsPairShift = 3;
 // that may begin a sequence, a named unit that may repeat, the first unit of
 // a number's separator) has a plan that the walk's fast paths pass by: a
 // Simple one keeps a simple_unit other than its unit, any other one has
-// kOptionBit in its effect, which only Simple plans use otherwise.  A named
-// unit at which only a counted run may begin has kRepeatBit instead, so
-// that the walk passes it by only where the next unit is the same.
+// kOptionBit in its effect, which only Simple plans use otherwise.  A unit
+// at which only a counted run may begin, or a number's separator stand, has
+// kRepeatBit or kSeparatorBit (or both) instead, so that the walk stops
+// for it only where the next unit is the same or a digit stands before it.
 inline constexpr std::uint8_t kOptionBit = 0x80;
 inline constexpr std::uint8_t kRepeatBit = 0x40;
+inline constexpr std::uint8_t kSeparatorBit = 0x20;
 
 struct UnitPlan {
     // The unit the plan is for when the plan is Simple, else a value that no
@@ -77,20 +79,22 @@ class PlanTable {
         return static_cast<char16_t>(slot ^ 1);
     }
 
-    // A tag of 0 names unit 0, which only slot 0 and spare slot 0 could
-    // hold; so cleared tables hold no unit once those are given another
-    // tag, and so is slot kSpareSlots, whose cleared plan moves to spare
-    // slot 0 when a unit takes its slot (it would stand there for unit 0,
-    // which a text may hold when its length is given).
+    // Every cleared slot and spare slot is tagged with a unit it can never
+    // hold.  A cleared plan that a unit displaces goes to that unit's spare
+    // slot, where its tag (its own slot's no_unit_of) still names no unit
+    // looked up there; a tag of 0 would name unit 0 in spare slot 0, which
+    // every unit of a slot 0x200 apart shares.
     PlanTable() { Clear(); }
 
     // Forgets every plan.
     void Clear() {
         std::memset(plans_, 0, sizeof plans_);
         std::memset(spares_, 0, sizeof spares_);
-        plans_[0].simple_unit = plans_[0].unit = no_unit_of(0);
-        spares_[0].simple_unit = spares_[0].unit = no_unit_of(0);
-        plans_[kSpareSlots].simple_unit = plans_[kSpareSlots].unit = no_unit_of(kSpareSlots);
+        for (std::size_t i = 0; i < kSlots; ++i)
+            plans_[i].simple_unit = plans_[i].unit = no_unit_of(i);
+        for (std::size_t i = 0; i < kSpareSlots; ++i) {
+            spares_[i].simple_unit = spares_[i].unit = no_unit_of(i);
+        }
     }
 
     // The plan in the slot of unit, whichever unit it is for.

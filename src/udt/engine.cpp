@@ -10,14 +10,14 @@
 namespace nrv {
 namespace {
 
+constexpr std::size_t kNameLength = 12;  // ChrNNNNN.udt
+
 // The companion file's path: the table's, whose name ends in ChrNNNNN.udt,
-// with Seq for Chr, so that it follows the table's number rule.
+// with Seq for Chr, so that it follows the table's number rule; null when
+// memory runs out.
 char16_t* companion_path(const UdtTable& table) {
     static constexpr char16_t kPrefix[] = u"Seq";
-    static constexpr std::size_t kNameLength = 12;  // ChrNNNNN.udt
-    if (table.path == nullptr) return nullptr;
     const std::size_t n = string_length(table.path);
-    if (n < kNameLength) return nullptr;
     char16_t* path = copy_string(table.path);
     if (path == nullptr) return nullptr;
     for (std::size_t i = 0; i < 3; ++i) path[n - kNameLength + i] = kPrefix[i];
@@ -27,6 +27,7 @@ char16_t* companion_path(const UdtTable& table) {
 // Opens the companion file into *companion (null where there is none);
 // false, with opening telling why, when the engine cannot open.
 bool open_companion(const UdtTable& table, EngineOpening& opening, CompanionFile** companion) {
+    if (table.path == nullptr || string_length(table.path) < kNameLength) return true;
     char16_t* path = companion_path(table);
     if (path == nullptr) {
         opening.no_memory = true;

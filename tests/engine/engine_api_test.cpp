@@ -112,6 +112,39 @@ TEST_F(Engine, AnEmbeddedZeroIsAUnitUnlessTheFlagStopsThere) {
     EXPECT_EQ(text_of(std::u16string(u"ab,", 2)), u"ab");
 }
 
+// A 0 is read by the record of the units without one, however the units
+// before it shared its plan's slots: a unit 0x200 (or 0x400, ...) apart
+// from 0 first is no reason to drop it, in the first conversion of a new
+// reader or any later one.
+TEST(EngineZero, AnEmbeddedZeroIsReadAsAnyUnitWithoutARecord) {
+    TempFolder data;
+    std::vector<FixtureRecord> records = small_language();
+    records.push_back({udt_format::kPseudoOther, udt_format::NameFlag, 5, u"other", u""});
+    write_data_file(data.path(), 1033, records);
+    nrv_engine* engine = open_engine(data.path(), 1033);
+    ASSERT_NE(engine, nullptr);
+    const std::u16string zero(1, u'\0');
+    // Units without records, each read as the 0 is.
+    for (const std::u16string& before :
+         {std::u16string(), std::u16string(u"\u0200"), std::u16string(u"\u0400\u0200\u0600")}) {
+        nrv_reader* reader = nullptr;
+        ASSERT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_level(reader, 4), NRV_OK);
+        const std::u16string text = before + zero;
+        std::u16string expected;
+        for (std::size_t i = 0; i < text.size(); ++i) expected += u" other ";
+        for (int conversion = 0; conversion < 2; ++conversion) {
+            const std::vector<nrv_item> items = engine_convert(reader, text);
+            std::u16string spoken;
+            for (const nrv_item& item : items) spoken.push_back(static_cast<char16_t>(item.unit));
+            EXPECT_EQ(spoken, expected)
+                << before.size() << " units before, conversion " << conversion;
+        }
+        nrv_reader_destroy(reader);
+    }
+    nrv_engine_close(engine);
+}
+
 // A too small array gets nothing written at or past its capacity; the
 // count says how many are needed, and an exact array is filled whole to its
 // end and no further.

@@ -117,6 +117,7 @@ def write_cldr(cache: Path) -> None:
     # as in India, to show the secondary size.
     write_json(numbers / "de" / "numbers.json", {"main": {"de": {"numbers": {
         "defaultNumberingSystem": "latn", "otherNumberingSystems": {"native": "deva"},
+        "minimumGroupingDigits": "2",
         "symbols-numberSystem-latn": {"decimal": ",", "group": "\u00a0"},
         "decimalFormats-numberSystem-latn": {"standard": "#,##,##0.###"}}}}})
     write_json(numbers / "en" / "numbers.json", {"main": {"en": {"numbers": {
@@ -312,6 +313,7 @@ class ImporterTest(unittest.TestCase):
         self.assertEqual(rows["de"][6:], ["`Komma`: rbnf de spellout-cardinal-feminine", "overrides/de.txt"])
         self.assertEqual(rows["en"][5], "`3 3`: numbers (latn: #,##0.###)")
         self.assertIn("default, for review by speakers", rows["en"][7])
+        self.assertIn("CLDR's minimumGroupingDigits is 2 or more in de: they write", report)
         self.assertIn("In all: 7 records above U+FFFF and 9 sequences in 3 sources;\n4 CLDR keys dropped",
                       report)
 

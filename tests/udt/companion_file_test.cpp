@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nrv_udt_engine.h"
+#include "platform/allocator.h"
 #include "support/file_bytes.h"
 #include "support/fixture_data.h"
 #include "support/temp_folder.h"
@@ -461,6 +462,33 @@ TEST(CompanionOpen, TheEngineOpensItBesideTheDataFileOrFailsNamingIt) {
         EXPECT_EQ(opening.engine->companion != nullptr, c.companion) << c.language;
         CloseEngine(opening.engine);
     }
+}
+
+// Running out of memory at any allocation of an opening, once or from then
+// on, opens the engine whole or fails it cleanly, holding nothing after.
+TEST(CompanionOpen, AFailedAllocationAnywhereLeavesNothingHeld) {
+    TempFolder folder;
+    write_data_file(folder.path(), 1033, {{0x41, 0x05, 2, u"a", {}}});
+    write_companion_file(folder.path(), 1033, fixture_sequences(), fixture_texts());
+    const std::u16string folder16 = path16(folder.path());
+    const std::uint64_t baseline = allocation_counters().live_blocks;
+    bool opened_once = false;
+    for (bool persistent : {false, true}) {
+        for (std::uint64_t k = 1; k <= 40; ++k) {
+            fail_allocation(k, persistent);
+            const EngineOpening opening = OpenEngine(folder16.c_str(), 1033);
+            fail_allocation(0, false);
+            if (opening.engine != nullptr) {
+                EXPECT_NE(opening.engine->companion, nullptr) << k;
+                opened_once = true;
+            } else {
+                EXPECT_TRUE(opening.no_memory) << k;
+            }
+            CloseEngine(opening.engine);
+            EXPECT_EQ(allocation_counters().live_blocks, baseline) << k;
+        }
+    }
+    EXPECT_TRUE(opened_once);
 }
 
 }  // namespace
