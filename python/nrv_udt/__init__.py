@@ -675,7 +675,8 @@ class Reader:
                            self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
         self._check(status, "the conversion failed")
         n = size.value
-        return Utf8Output(out.raw[:n], attributes.raw[:n], array("I", positions[:n]))
+        return Utf8Output(ctypes.string_at(out, n), ctypes.string_at(attributes, n),
+                          array("I", positions[:n]))
 
     def convert_bytes(self, data: bytes, stop_at_nul: bool = False) -> bytes:
         """UTF-8 bytes converted to UTF-8 bytes, the output alone, as
@@ -700,7 +701,7 @@ class Reader:
             raise UdtError(status, f"the text is not UTF-8 from byte {bad.value} on",
                            self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
         self._check(status, "the conversion failed")
-        return out.raw[:size.value]
+        return ctypes.string_at(out, size.value)
 
     @property
     def closed(self) -> bool:
