@@ -220,6 +220,37 @@ void conversion_seeds(const fs::path& root) {
     s.put("failing_from_6", conversion_input(failing(6, true), 0, 0, 0, "", u"-", u"-", u"-", all));
 }
 
+// utf8_conversion: level, numbers, a choice byte (bits 0-1 the mode 0, 4,
+// 5 or 1; bit 2 the stop flag; bit 3 no positions; bits 4-6 the reading
+// options), two bytes by which the
+// capacity falls short, and the text's bytes.
+std::string utf8_input(const std::string& control, char level, char numbers, char choice,
+                       const std::string& text) {
+    return control + level + numbers + choice + std::string("\x01\x00", 2) + text;
+}
+
+void utf8_conversion_seeds(const fs::path& root) {
+    const Seeds s = seeds_in(root, "utf8_conversion");
+    const std::string all = "A, 12 a!\"#$%&'()*.05 9Zbx~\u00E9\u3400\uAC00\uE000\U0001F600\t";
+    s.put("level0", utf8_input(kPlain, 0, 0, 0, all));
+    s.put("level4_pairs", utf8_input(kPlain, 4, 2, 0, all));
+    s.put("every_option",
+          utf8_input(kPlain, 4, 0, 0x70, all + "!!!!!! 1,000.5 \U0001F600\U0001F600"));
+    s.put("mode4_marks", utf8_input(kPlain, 2, 0, 1, all));
+    s.put("mode5_no_positions", utf8_input(kPlain, 3, 1, 10, all));
+    s.put("stop_at_nul", utf8_input(kPlain, 4, 0, 4, raw("ab\0\xFF")));
+    s.put("nul_inside", utf8_input(kPlain, 4, 0, 0, raw("ab\0cd")));
+    s.put("overlong", utf8_input(kPlain, 0, 0, 0, "ab\xC0\x80"));
+    s.put("surrogate", utf8_input(kPlain, 0, 0, 0, "\xED\xA0\x80x"));
+    s.put("past_the_last", utf8_input(kPlain, 0, 0, 0, "\xF4\x90\x80\x80"));
+    s.put("cut_short", utf8_input(kPlain, 4, 0, 0, "a,\xE2\x82"));
+    s.put("stray_continuation", utf8_input(kPlain, 4, 0, 0, "\xC3\xA9\xA9"));
+    s.put("empty_text", utf8_input(kPlain, 0, 0, 0, ""));
+    s.put("failing_1", utf8_input(failing(1, false), 4, 0, 0, all));
+    s.put("failing_3", utf8_input(failing(3, false), 4, 0, 0, all));
+    s.put("failing_from_2", utf8_input(failing(2, true), 4, 0, 0, all));
+}
+
 // api_sequence: call bytes (value % 10) and their arguments.
 enum Call : char {
     kInit = 0,
@@ -360,6 +391,7 @@ int main(int argc, char** argv) {
     conversion_seeds(root);
     api_sequence_seeds(root);
     reading_options_seeds(root);
+    utf8_conversion_seeds(root);
     std::printf("fuzz_corpus_writer: seeds written under %s\n", root.string().c_str());
     return 0;
 }

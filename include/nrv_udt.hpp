@@ -6,6 +6,7 @@
 //     auto reader = nrv::Reader::create(*engine);
 //     reader->set_level(4);
 //     auto spoken = reader->convert_text(u"Hello, world!");  // Result<std::u16string>
+//     auto bytes = reader->convert_utf8_text("Hello, world!"); // Result<std::string>, UTF-8
 //
 // Every call that can fail gives a Result: a status and, on success, a
 // value.  No exception is thrown.
@@ -13,6 +14,7 @@
 #define NRV_UDT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +187,47 @@ class Reader {
         std::u16string out;
         out.reserve(items->size());
         for (const nrv_item& item : *items) out.push_back(static_cast<char16_t>(item.unit));
+        return out;
+    }
+
+    // UTF-8 text converted to UTF-8 (nrv_convert_utf8): the bytes and, for
+    // each byte, the attribute of its item and the byte offset in text of
+    // the character that produced it.  Ill-formed text gives
+    // NRV_E_BAD_UTF8, and bad_offset (when given) the offset of its first
+    // bad sequence.
+    struct Utf8Output {
+        std::string text;
+        std::vector<std::uint8_t> attributes;
+        std::vector<std::uint32_t> positions;
+    };
+    Result<Utf8Output> convert_utf8(std::string_view text, std::uint32_t flags = 0,
+                                    std::size_t* bad_offset = nullptr) {
+        std::size_t size = 0;
+        nrv_status status = nrv_convert_utf8(reader_, text.data(), text.size(), flags, nullptr,
+                                             nullptr, nullptr, 0, &size, bad_offset);
+        if (status != NRV_OK) return status;
+        Utf8Output out;
+        out.text.resize(size);
+        out.attributes.resize(size);
+        out.positions.resize(size);
+        status =
+            nrv_convert_utf8(reader_, text.data(), text.size(), flags, out.text.data(),
+                             out.attributes.data(), out.positions.data(), size, &size, bad_offset);
+        if (status != NRV_OK) return status;
+        return out;
+    }
+
+    // The UTF-8 output alone.
+    Result<std::string> convert_utf8_text(std::string_view text, std::uint32_t flags = 0,
+                                          std::size_t* bad_offset = nullptr) {
+        std::size_t size = 0;
+        nrv_status status = nrv_convert_utf8(reader_, text.data(), text.size(), flags, nullptr,
+                                             nullptr, nullptr, 0, &size, bad_offset);
+        if (status != NRV_OK) return status;
+        std::string out(size, '\0');
+        status = nrv_convert_utf8(reader_, text.data(), text.size(), flags, out.data(), nullptr,
+                                  nullptr, size, &size, bad_offset);
+        if (status != NRV_OK) return status;
         return out;
     }
 

@@ -23,7 +23,8 @@
  *     nrv_engine_close(engine);
  *
  * Text is UTF-16 with an explicit length; nrv_char16 is char16_t in C++
- * and uint16_t in C, 16 bits on every platform.
+ * and uint16_t in C, 16 bits on every platform.  nrv_convert_utf8 takes
+ * and gives UTF-8 instead.
  */
 #ifndef NRV_UDT_ENGINE_H
 #define NRV_UDT_ENGINE_H
@@ -62,7 +63,8 @@ typedef enum nrv_status {
     NRV_E_MAPPING_FAILED, /* the data file cannot be mapped into memory */
     NRV_E_INVALID_FILE,   /* the data file fails a check (size, version, check word, regions) */
     NRV_E_TOO_SMALL,      /* the item array is too small; the count says how many are needed */
-    NRV_E_TOO_LONG        /* the text or a value is longer than the call accepts */
+    NRV_E_TOO_LONG,       /* the text or a value is longer than the call accepts */
+    NRV_E_BAD_UTF8        /* the text is not well-formed UTF-8; nothing was written */
 } nrv_status;
 
 /* A static English phrase for the status; a value this library does not
@@ -198,6 +200,39 @@ NRV_API nrv_status NRV_CALL nrv_convert_positions(nrv_reader* reader, const nrv_
                                                   size_t length, uint32_t flags, nrv_item* items,
                                                   uint32_t* positions, size_t capacity,
                                                   size_t* count);
+
+/* Converts length bytes of UTF-8 text as nrv_convert converts the same
+ * text in UTF-16, with the reader's settings and the same flags, and writes
+ * the items' units as UTF-8: a surrogate pair of two items with the same
+ * attribute as one four-byte character, any other surrogate (one the data,
+ * the prompt or the replacement pair put out alone) as U+FFFD.  A marked
+ * item is written as its unit, like any other.
+ *
+ * With out NULL and capacity 0 it only sizes: *size is the number of bytes
+ * the output needs.  Otherwise it writes them into out[0 .. *size); when
+ * they do not fit it returns NRV_E_TOO_SMALL, having written nothing at or
+ * beyond capacity (the bytes below it are then unspecified), and *size is
+ * still the number needed.  attributes and positions may be NULL; each that
+ * is given holds capacity values and follows the same rule, with one value
+ * for each output byte: attributes[i] is the attribute of the item that
+ * byte i belongs to (0 or NRV_ATTRIBUTE_MARKED), and positions[i] the byte
+ * offset in text of the first byte of the character that produced it
+ * (positions follow nrv_convert_positions and never fall).  With out NULL
+ * both must be NULL.
+ *
+ * Text that is not well-formed UTF-8 (a stray continuation byte, a byte
+ * that leads nothing, an overlong form, a surrogate, a value above
+ * U+10FFFF, a sequence cut short) gives NRV_E_BAD_UTF8 with nothing
+ * written, *size 0 and, when bad_offset is not NULL, *bad_offset the offset
+ * of the first byte of the first such sequence: the bytes before it are
+ * well-formed.  With NRV_CONVERT_STOP_AT_NUL the text ends at its first 0
+ * byte, and nothing after it is looked at.  NRV_E_TOO_LONG: length above
+ * 4294967295.  NRV_E_NO_MEMORY: the reader could not grow the room it
+ * converts in; nothing was written. */
+NRV_API nrv_status NRV_CALL nrv_convert_utf8(nrv_reader* reader, const char* text, size_t length,
+                                             uint32_t flags, char* out, uint8_t* attributes,
+                                             uint32_t* positions, size_t capacity, size_t* size,
+                                             size_t* bad_offset);
 
 #ifdef __cplusplus
 }

@@ -44,6 +44,15 @@ Each item of reader.items() has its UTF-16 unit, the unit as text, its
 attribute and its position: the index in the text (a str index) of the
 character it came from.
 
+Reading options of Engine.reader, each off by default: code_points (a
+surrogate pair is one code point; emoji sequences by name), repeats (a run
+of at least this many of one named character is read once, with its count)
+and numbers_in_context (decimal word, group separators dropped).
+
+UTF-8: Reader.convert_bytes takes and gives UTF-8 bytes; Reader.convert_utf8
+also gives each output byte's attribute and the byte offset of the input
+character it came from.
+
 Errors of the engine raise UdtError, with the engine's status and message.
 Where the package finds the library and the data: see nrv_udt.open.
 """
@@ -64,6 +73,7 @@ __all__ = [
     "open", "Engine", "Reader", "Item", "Language", "UdtError", "EVERY_UNIT",
     "ATTRIBUTE_MARKED", "STATUS_NAMES", "DEFAULT", "OK", "E_ARGUMENT", "E_NO_MEMORY",
     "E_OPEN_FAILED", "E_MAPPING_FAILED", "E_INVALID_FILE", "E_TOO_SMALL", "E_TOO_LONG",
+    "E_BAD_UTF8", "Utf8Output", "READ_CODE_POINTS", "READ_REPEATS", "READ_NUMBERS",
 ]
 __version__ = "1.0.0"
 
@@ -78,14 +88,14 @@ ATTRIBUTE_MARKED = 2
 
 #: nrv_status values.
 OK, E_ARGUMENT, E_NO_MEMORY, E_OPEN_FAILED, E_MAPPING_FAILED, E_INVALID_FILE, E_TOO_SMALL, \
-    E_TOO_LONG = range(8)
+    E_TOO_LONG, E_BAD_UTF8 = range(9)
 
 #: The engine's names of its statuses, for the errors raised before the
 #: library is loaded; once it is, its own nrv_status_name gives them.
 STATUS_NAMES: Tuple[str, ...] = (
     "success", "an argument is not accepted", "out of memory", "the data file cannot be opened",
     "the data file cannot be mapped", "the data file is not valid",
-    "the item array is too small", "too long",
+    "the item array is too small", "too long", "the text is not well-formed UTF-8",
 )
 
 
@@ -96,10 +106,13 @@ class UdtError(Exception):
     message says what failed, e.g. the data file and the check it failed.
     """
 
-    def __init__(self, status: int, message: str, status_name: Optional[str] = None) -> None:
+    def __init__(self, status: int, message: str, status_name: Optional[str] = None,
+                 offset: Optional[int] = None) -> None:
         self.status = status
         self.status_name = status_name if status_name is not None else _status_name(status)
         self.message = message
+        #: For E_BAD_UTF8, the offset of the first byte that is not well-formed UTF-8.
+        self.offset = offset
         super().__init__(f"{message} ({self.status_name}, status {status})")
 
 
@@ -113,6 +126,25 @@ class Item(NamedTuple):
     @property
     def marked(self) -> bool:
         return self.attribute == ATTRIBUTE_MARKED
+
+
+class Utf8Output(NamedTuple):
+    """What Reader.convert_utf8 gives: the output as UTF-8 and, for each of
+    its bytes, the attribute of its item and the byte offset in the input of
+    the character it came from."""
+    data: bytes                 #: the output, UTF-8
+    attributes: bytes           #: one per byte of data: 0, or ATTRIBUTE_MARKED
+    positions: "array[int]"     #: one per byte of data: an offset into the input
+
+    def marked_runs(self) -> List[Tuple[bool, bytes]]:
+        """The output cut where the attribute changes: (marked, bytes) pairs."""
+        runs: List[Tuple[bool, bytes]] = []
+        start = 0
+        for end in range(1, len(self.data) + 1):
+            if end == len(self.data) or self.attributes[end] != self.attributes[start]:
+                runs.append((self.attributes[start] == ATTRIBUTE_MARKED, self.data[start:end]))
+                start = end
+        return runs
 
 
 class Language(NamedTuple):
@@ -154,6 +186,17 @@ _SIGNATURES = {
                                         ctypes.POINTER(_CItem), ctypes.POINTER(ctypes.c_uint32),
                                         _size, ctypes.POINTER(_size)]),
 }
+# Functions that a library older than the package may lack: a reader only
+# calls them when asked for what they do.
+_OPTIONAL_SIGNATURES = {
+    "nrv_reader_set_options": (_status, [_void, ctypes.c_uint32]),
+    "nrv_reader_set_repeat_threshold": (_status, [_void, ctypes.c_uint32]),
+    "nrv_convert_utf8": (_status, [_void, ctypes.c_char_p, _size, ctypes.c_uint32, _void, _void,
+                                   _void, _size, ctypes.POINTER(_size), ctypes.POINTER(_size)]),
+}
+
+#: The reading options of nrv_reader_set_options.
+READ_CODE_POINTS, READ_REPEATS, READ_NUMBERS = 0x1, 0x2, 0x4
 
 _libraries: Dict[Path, Tuple[ctypes.CDLL, Path]] = {}
 _libraries_lock = threading.Lock()
@@ -165,7 +208,21 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
         function = getattr(library, name)
         function.restype = restype
         function.argtypes = argtypes
+    for name, (restype, argtypes) in _OPTIONAL_SIGNATURES.items():
+        function = getattr(library, name, None)
+        if function is not None:
+            function.restype = restype
+            function.argtypes = argtypes
     return library
+
+
+def _function(library: ctypes.CDLL, name: str):
+    """A function of the library that it may lack (UdtError when it does)."""
+    function = getattr(library, name, None)
+    if function is None:
+        raise UdtError(E_ARGUMENT, f"the engine library has no {name}: it is older than this "
+                       "package; use the library built with it")
+    return function
 
 
 def _library(explicit: Optional[PathLike]) -> Tuple[ctypes.CDLL, Path]:
@@ -256,7 +313,9 @@ class Engine:
                blank: Optional[str] = None, mark: Optional[str] = None,
                custom: Optional[str] = None, mode: int = 0, prompt: Optional[str] = None,
                replacement: Optional[Tuple[str, str]] = None,
-               ini_folder: Union[PathLike, None, _Default] = DEFAULT) -> "Reader":
+               ini_folder: Union[PathLike, None, _Default] = DEFAULT,
+               code_points: bool = False, repeats: Optional[int] = None,
+               numbers_in_context: bool = False) -> "Reader":
         """A reader of this engine with these settings (see help(nrv_udt)).
 
         level 0..5, numbers 0..2, mode: as described in the package's help.
@@ -267,10 +326,19 @@ class Engine:
         the library's own folder, where the installed library keeps them;
         None reads none (the prompt "Caps ", no pair).
         prompt and replacement=(replace, substitute) then override those.
+        The reading options, each off by default:
+        code_points: a surrogate pair is read as one code point, and the
+        language's emoji sequences by name;
+        repeats: a run of at least this many (2..65535) of one named unit
+        is read once, with its count (None: runs are not counted);
+        numbers_in_context: the language's decimal separator between digits
+        is read as its decimal word, and its group separators are dropped.
         """
         return Reader(self, level=level, numbers=numbers, plain=plain, blank=blank, mark=mark,
                       custom=custom, mode=mode, prompt=prompt, replacement=replacement,
-                      ini_folder=self.ini_folder if ini_folder is DEFAULT else ini_folder)
+                      ini_folder=self.ini_folder if ini_folder is DEFAULT else ini_folder,
+                      code_points=code_points, repeats=repeats,
+                      numbers_in_context=numbers_in_context)
 
     @staticmethod
     def languages(data: Optional[PathLike] = None) -> List[Language]:
@@ -346,7 +414,8 @@ class Reader:
     def __init__(self, engine: Engine, *, level: int, numbers: int, plain: Optional[str],
                  blank: Optional[str], mark: Optional[str], custom: Optional[str], mode: int,
                  prompt: Optional[str], replacement: Optional[Tuple[str, str]],
-                 ini_folder: Optional[PathLike]) -> None:
+                 ini_folder: Optional[PathLike], code_points: bool = False,
+                 repeats: Optional[int] = None, numbers_in_context: bool = False) -> None:
         self._handle: Optional[int] = None
         self._engine = engine
         self._lib = engine._lib
@@ -356,6 +425,9 @@ class Reader:
         self._handle = handle.value
         engine._readers.add(self)
         self._items = (_CItem * 256)()
+        self._bytes = ctypes.create_string_buffer(1024)
+        self._options = 0
+        self._repeats: Optional[int] = None
         try:
             if ini_folder is not None:
                 self._check(self._lib.nrv_reader_read_ini(self._handle, _path_bytes(ini_folder),
@@ -371,6 +443,8 @@ class Reader:
                 self.set_prompt(prompt)
             if replacement is not None:
                 self.set_replacement(*replacement)
+            self.set_options(code_points=code_points, repeats=repeats,
+                             numbers_in_context=numbers_in_context)
         except BaseException:
             self.close()
             raise
@@ -417,6 +491,62 @@ class Reader:
         self._check(self._lib.nrv_reader_set_mode(self._live(), _int32(mode, "mode")),
                     f"mode {mode} is not accepted")
         self._mode = mode
+
+    def set_options(self, code_points: bool = False, repeats: Optional[int] = None,
+                    numbers_in_context: bool = False) -> None:
+        """The reading options, all at once (see Engine.reader); all off
+        needs no support from the library, any other needs a library with
+        nrv_reader_set_options."""
+        for value, what in ((code_points, "code_points"),
+                            (numbers_in_context, "numbers_in_context")):
+            if not isinstance(value, bool):
+                raise TypeError(f"{what} must be a bool, not {type(value).__name__}")
+        if repeats is not None:
+            if not isinstance(repeats, int) or isinstance(repeats, bool):
+                raise TypeError(f"repeats must be an int or None, not {type(repeats).__name__}")
+            if not 2 <= repeats <= 65535:
+                raise UdtError(E_ARGUMENT, f"repeats {repeats} is not one of 2..65535")
+        options = ((READ_CODE_POINTS if code_points else 0) |
+                   (READ_REPEATS if repeats is not None else 0) |
+                   (READ_NUMBERS if numbers_in_context else 0))
+        handle = self._live()
+        if options == 0 and self._options == 0:
+            self._repeats = None
+            return
+        if repeats is not None:
+            self._check(_function(self._lib, "nrv_reader_set_repeat_threshold")(handle, repeats),
+                        f"repeats {repeats} is not accepted")
+        self._check(_function(self._lib, "nrv_reader_set_options")(handle, options),
+                    f"the reading options {options:#x} are not accepted")
+        self._options = options
+        self._repeats = repeats
+
+    @property
+    def code_points(self) -> bool:
+        """Whether a surrogate pair is one code point and emoji sequences are read by name."""
+        return bool(self._options & READ_CODE_POINTS)
+
+    @code_points.setter
+    def code_points(self, on: bool) -> None:
+        self.set_options(on, self._repeats, self.numbers_in_context)
+
+    @property
+    def repeats(self) -> Optional[int]:
+        """The shortest run of one named unit read once with its count; None: no runs."""
+        return self._repeats
+
+    @repeats.setter
+    def repeats(self, threshold: Optional[int]) -> None:
+        self.set_options(self.code_points, threshold, self.numbers_in_context)
+
+    @property
+    def numbers_in_context(self) -> bool:
+        """Whether decimal separators are read as the decimal word and group separators dropped."""
+        return bool(self._options & READ_NUMBERS)
+
+    @numbers_in_context.setter
+    def numbers_in_context(self, on: bool) -> None:
+        self.set_options(self.code_points, self._repeats, on)
 
     def set_custom_row(self, row: str) -> None:
         """The row of level 5: twelve UTF-16 units, one per class 0..11, none of them NUL."""
@@ -473,6 +603,20 @@ class Reader:
         """The converted text.  A NUL is a unit like any other unless
         stop_at_nul, which ends the text there as CreateUDTString does.
         Half a surrogate pair in the output stays a lone surrogate."""
+        if not isinstance(text, str):
+            raise TypeError(f"text must be a str, not {type(text).__name__}")
+        # UTF-8 both ways is the quicker path (the engine decodes and
+        # encodes); a text with a lone surrogate has no UTF-8 form, and an
+        # output with U+FFFD may have had one, so those go as UTF-16.
+        if hasattr(self._lib, "nrv_convert_utf8"):
+            try:
+                data = text.encode("utf-8")
+            except UnicodeEncodeError:
+                pass
+            else:
+                out = self.convert_bytes(data, stop_at_nul)
+                if b"\xef\xbf\xbd" not in out:
+                    return out.decode("utf-8")
         return self._unit_array(text, stop_at_nul).tobytes().decode("utf-16-le", "surrogatepass")
 
     def items(self, text: str, stop_at_nul: bool = False) -> List[Item]:
@@ -500,6 +644,64 @@ class Reader:
             character_of.extend([index, index] if ord(character) > 0xFFFF else [index])
         return [Item(items[i].unit, chr(items[i].unit), items[i].attribute,
                      character_of[positions[i]]) for i in range(count.value)]
+
+    def convert_utf8(self, data: bytes, stop_at_nul: bool = False) -> Utf8Output:
+        """UTF-8 bytes converted to UTF-8 bytes, with each output byte's
+        attribute and its position, the byte offset in data of the
+        character it came from.  A surrogate that the output holds alone is
+        U+FFFD.  Bytes that are not well-formed UTF-8 raise UdtError with
+        status E_BAD_UTF8 and offset, where the first bad sequence begins
+        (UnicodeDecodeError.start points there too)."""
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"data must be bytes, not {type(data).__name__}")
+        data = bytes(data)
+        handle = self._live()
+        convert = _function(self._lib, "nrv_convert_utf8")
+        flags = 1 if stop_at_nul else 0
+        size = _size()
+        bad = _size()
+        capacity = max(len(self._bytes), 2 * len(data) + 16)
+        while True:
+            out = ctypes.create_string_buffer(capacity)
+            attributes = ctypes.create_string_buffer(capacity)
+            positions = (ctypes.c_uint32 * capacity)()
+            status = convert(handle, data, len(data), flags, out, attributes, positions, capacity,
+                             ctypes.byref(size), ctypes.byref(bad))
+            if status != E_TOO_SMALL:
+                break
+            capacity = size.value
+        if status == E_BAD_UTF8:
+            raise UdtError(status, f"the text is not UTF-8 from byte {bad.value} on",
+                           self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
+        self._check(status, "the conversion failed")
+        n = size.value
+        return Utf8Output(ctypes.string_at(out, n), ctypes.string_at(attributes, n),
+                          array("I", positions[:n]))
+
+    def convert_bytes(self, data: bytes, stop_at_nul: bool = False) -> bytes:
+        """UTF-8 bytes converted to UTF-8 bytes, the output alone, as
+        convert_utf8 converts them; the reader keeps its buffer across calls,
+        so a text that fits converts in one call."""
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"data must be bytes, not {type(data).__name__}")
+        data = bytes(data)
+        handle = self._live()
+        convert = _function(self._lib, "nrv_convert_utf8")
+        flags = 1 if stop_at_nul else 0
+        size = _size()
+        bad = _size()
+        while True:
+            out = self._bytes
+            status = convert(handle, data, len(data), flags, out, None, None, len(out),
+                             ctypes.byref(size), ctypes.byref(bad))
+            if status != E_TOO_SMALL:
+                break
+            self._bytes = ctypes.create_string_buffer(max(size.value, 2 * len(out)))
+        if status == E_BAD_UTF8:
+            raise UdtError(status, f"the text is not UTF-8 from byte {bad.value} on",
+                           self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
+        self._check(status, "the conversion failed")
+        return ctypes.string_at(out, size.value)
 
     @property
     def closed(self) -> bool:

@@ -8,7 +8,7 @@ import sys
 import time
 from typing import BinaryIO, Dict, Iterator, List, Optional, Sequence, Tuple
 
-from . import ATTRIBUTE_MARKED, EVERY_UNIT, Reader, UdtError
+from . import ATTRIBUTE_MARKED, E_BAD_UTF8, EVERY_UNIT, Reader, UdtError
 from . import open as open_engine
 
 PROGRAM = "nrv_udt"
@@ -46,9 +46,26 @@ shown in brackets, [like this], or in reverse video on a terminal.
                   level alone decides)
   --mode N        the conversion mode (default 0; 4 names every character
                   with a name, 5 reads every character by its second name)
+  --code-points   a surrogate pair is one character, read by its own record,
+                  and the emoji sequences of the language's companion file
+                  (SeqNNNNN.udt) are read by their names, the longest first
+  --repeats N     a run of at least N (2..65535) of one character that is read
+                  by name is read once, with its count: ',,,,' as '4 comma'
+  --numbers-in-context
+                  the language's decimal separator between digits is read as
+                  its word ('1.5' as '1 point 5'), and its group separator
+                  between digit groups is dropped ('1,000' as '1000')
   -f, --file FILE the text to convert ('-': standard input)
   --items         one item per line: unit, attribute and the unit as text
-  --json          each line as one JSON object: its text, output and items
+  --json          each line as one JSON object: its text, output and items,
+                  each item with its position
+  --positions     where each piece of output comes from: one line for each
+                  character of the input that gives output, with the byte
+                  offset of the character in its line (0 for the first
+                  byte), a tab and its output as a JSON string, then a tab
+                  and 'marked' for marked items; an empty line between
+                  input lines. With --items, the offset ends each item's
+                  line
   --color WHEN    reverse video for marked items: auto (on a terminal,
                   unless NO_COLOR is set), always or never
   --piece N       accepted as udt convert takes it (16..16777216); the engine
@@ -69,7 +86,9 @@ OPTIONS: Dict[str, Tuple[Optional[str], bool]] = {
     "--mark": (None, True), "--blank": (None, True), "--plain": (None, True),
     "--mode": (None, True), "--help": ("h", False), "--file": ("f", True),
     "--items": (None, False), "--json": (None, False), "--color": (None, True),
-    "--piece": (None, True), "--timing": (None, False),
+    "--piece": (None, True), "--timing": (None, False), "--positions": (None, False),
+    "--code-points": (None, False), "--repeats": (None, True),
+    "--numbers-in-context": (None, False),
 }
 
 
@@ -158,38 +177,11 @@ def json_string(units: Sequence[int]) -> str:
         if unit in (0x22, 0x5C):
             out.append("\\" + chr(unit))
         elif unit < 0x20 or 0xD800 <= unit <= 0xDFFF:
-            out.append(f"\\u{unit:04x}")
+            out.append(f"\\u{unit:04X}")
         else:
             out.append(chr(unit))
         i += 1
     out.append('"')
-    return "".join(out)
-
-
-def rendered(items: Sequence[Tuple[int, int]], open_mark: str, close_mark: str) -> str:
-    """The items as text, each run of marked items between the two marks; a
-    pair of surrogates of one run is one character, a lone one U+FFFD."""
-    out: List[str] = []
-    in_mark = False
-    i = 0
-    while i < len(items):
-        unit, attribute = items[i]
-        marked = attribute == ATTRIBUTE_MARKED
-        if marked != in_mark:
-            out.append(open_mark if marked else close_mark)
-            in_mark = marked
-        if 0xD800 <= unit <= 0xDFFF:
-            if (unit <= 0xDBFF and i + 1 < len(items) and 0xDC00 <= items[i + 1][0] <= 0xDFFF
-                    and (items[i + 1][1] == ATTRIBUTE_MARKED) == marked):
-                out.append(chr(0x10000 + ((unit - 0xD800) << 10) + (items[i + 1][0] - 0xDC00)))
-                i += 2
-                continue
-            out.append("\ufffd")
-        else:
-            out.append(chr(unit))
-        i += 1
-    if in_mark:
-        out.append(close_mark)
     return "".join(out)
 
 
@@ -240,43 +232,91 @@ class Converter:
         self.input_name = input_name
         self.out = out
         self.lines = self.bad_lines = self.units_in = self.items_out = 0
+        self.counting = False  # whether the text form counts units and items, for --timing
         self.engine_seconds = 0.0
 
+    def report(self, fault: str) -> None:
+        sys.stderr.write(f"{PROGRAM}: {self.input_name}:{self.lines + 1}: {fault}\n")
+        sys.stderr.flush()
+        self.bad_lines += 1
+        self.lines += 1
+
     def line(self, data: bytes) -> None:
-        fault = None
+        if b"\0" in data:
+            try:
+                data.decode("utf-8")
+            except UnicodeDecodeError as error:
+                return self.report(f"invalid UTF-8 at column {error.start + 1}")
+            return self.report(f"a NUL character at column {data.index(0) + 1}, which would end "
+                               "the text for the library")
+        if data.endswith(b"\r"):
+            data = data[:-1]
+        if self.form == "text":
+            # UTF-8 in and out: the engine checks the line, and writes a pair
+            # of one mark as one character and any other surrogate as U+FFFD,
+            # as the rendering of udt convert does.
+            started = time.perf_counter()
+            try:
+                output = self.reader.convert_utf8(data)
+            except UdtError as error:
+                if error.status != E_BAD_UTF8 or error.offset is None:
+                    raise
+                return self.report(f"invalid UTF-8 at column {error.offset + 1}")
+            self.engine_seconds += time.perf_counter() - started
+            if self.counting:
+                # One item per UTF-16 unit of the output, U+FFFD standing for one.
+                self.units_in += len(data.decode("utf-8").encode("utf-16-le")) // 2
+                self.items_out += len(output.data.decode("utf-8").encode("utf-16-le")) // 2
+            pieces = []
+            for marked, run in output.marked_runs():
+                pieces.append(self.open_mark.encode() + run + self.close_mark.encode()
+                              if marked else run)
+            self.out.write(b"".join(pieces) + b"\n")
+            self.out.flush()
+            self.lines += 1
+            return
         try:
             text = data.decode("utf-8")
         except UnicodeDecodeError as error:
-            fault = f"invalid UTF-8 at column {error.start + 1}"
-        else:
-            if "\0" in text:
-                fault = (f"a NUL character at column {data.index(0) + 1}, which would end the "
-                         "text for the library")
-        if fault is not None:
-            sys.stderr.write(f"{PROGRAM}: {self.input_name}:{self.lines + 1}: {fault}\n")
-            sys.stderr.flush()
-            self.bad_lines += 1
-            self.lines += 1
-            return
-        if text.endswith("\r"):
-            text = text[:-1]
+            return self.report(f"invalid UTF-8 at column {error.start + 1}")
         started = time.perf_counter()
-        items = [(item.unit, item.attribute) for item in self.reader.items(text)]
+        found = self.reader.items(text)
         self.engine_seconds += time.perf_counter() - started
         self.units_in += len(text.encode("utf-16-le", "surrogatepass")) // 2
-        self.items_out += len(items)
-        if self.form == "text":
-            written = rendered(items, self.open_mark, self.close_mark) + "\n"
-        elif self.form == "json":
+        self.items_out += len(found)
+        # Each item's position as the byte offset in the line of its character.
+        offset_of = []
+        offset = 0
+        for character in text:
+            offset_of.append(offset)
+            offset += len(character.encode("utf-8"))
+        items = [(item.unit, item.attribute, offset_of[item.position or 0]) for item in found]
+        separator = "\n" if self.lines > 0 else ""
+        if self.form == "json":
             source = list(memoryview(text.encode("utf-16-le", "surrogatepass")).cast("H"))
             written = ('{"text":' + json_string(source) + ',"output":' +
-                       json_string([unit for unit, _ in items]) + ',"items":[' +
+                       json_string([unit for unit, _, _ in items]) + ',"items":[' +
                        ",".join(f'{{"unit":{unit},"text":{json_string([unit])},'
-                                f'"attribute":{attribute}}}' for unit, attribute in items) +
+                                f'"attribute":{attribute},"position":{at}}}'
+                                for unit, attribute, at in items) +
                        "]}\n")
+        elif self.form == "positions":
+            lines = []
+            i = 0
+            while i < len(items):
+                end = i + 1
+                while end < len(items) and items[end][2] == items[i][2] and \
+                        items[end][1] == items[i][1]:
+                    end += 1
+                lines.append(f"{items[i][2]}\t{json_string([u for u, _, _ in items[i:end]])}" +
+                             ("\tmarked" if items[i][1] == ATTRIBUTE_MARKED else "") + "\n")
+                i = end
+            written = separator + "".join(lines)
         else:
-            written = ("\n" if self.lines > 0 else "") + "".join(
-                f"U+{unit:04X} {attribute} {json_string([unit])}\n" for unit, attribute in items)
+            written = separator + "".join(
+                f"U+{unit:04X} {attribute} {json_string([unit])}" +
+                (f" {at}" if self.form == "items_positions" else "") + "\n"
+                for unit, attribute, at in items)
         self.out.write(written.encode("utf-8"))
         self.out.flush()
         self.lines += 1
@@ -311,6 +351,7 @@ def run(arguments: Sequence[str]) -> int:
                 sys.stderr.write(f"{PROGRAM}: warning: --custom: unit {k + 1} (class {k}) is "
                                  f"U+{unit:04X}, not a digit 0..3; the library reads it as 3, "
                                  "by second name\n")
+    repeats = number(values, "--repeats", 2, 65535)
     mark = option_text(values, "--mark")
     blank = option_text(values, "--blank")
     plain = option_text(values, "--plain")
@@ -326,10 +367,14 @@ def run(arguments: Sequence[str]) -> int:
                      values.get("--library")) as engine, \
             engine.reader(level=level or 0, numbers=numbers or 0, mode=mode or 0,
                           plain=EVERY_UNIT if plain is None else plain, blank=blank, mark=mark,
-                          custom=custom) as reader:
-        converter = Converter(reader, "json" if "--json" in values else
-                              "items" if "--items" in values else "text",
-                              colour, input_name, out)
+                          custom=custom, code_points="--code-points" in values, repeats=repeats,
+                          numbers_in_context="--numbers-in-context" in values) as reader:
+        positions = "--positions" in values
+        form = ("json" if "--json" in values else
+                ("items_positions" if positions else "items") if "--items" in values else
+                "positions" if positions else "text")
+        converter = Converter(reader, form, colour, input_name, out)
+        converter.counting = "--timing" in values
         for line in lines:
             converter.line(line)
     if "--timing" in values:

@@ -189,6 +189,8 @@ NRV_API const char* NRV_CALL nrv_status_name(nrv_status status) {
             return "the item array is too small";
         case NRV_E_TOO_LONG:
             return "too long";
+        case NRV_E_BAD_UTF8:
+            return "the text is not well-formed UTF-8";
     }
     return "unknown status";
 }
@@ -378,6 +380,35 @@ NRV_API nrv_status NRV_CALL nrv_convert_positions(nrv_reader* reader, const nrv_
                                 capacity, &fits, positions);
     if (items == nullptr) return NRV_OK;
     return fits ? NRV_OK : NRV_E_TOO_SMALL;
+}
+
+NRV_API nrv_status NRV_CALL nrv_convert_utf8(nrv_reader* reader, const char* text, size_t length,
+                                             uint32_t flags, char* out, uint8_t* attributes,
+                                             uint32_t* positions, size_t capacity, size_t* size,
+                                             size_t* bad_offset) {
+    if (reader == nullptr || size == nullptr || (text == nullptr && length > 0) ||
+        (out == nullptr && (capacity > 0 || attributes != nullptr || positions != nullptr))) {
+        return NRV_E_ARGUMENT;
+    }
+    // Every offset is a 32-bit index into the text.
+    if (length > UINT32_MAX) return NRV_E_TOO_LONG;
+    std::size_t bad = 0;
+    const nrv::Utf8Outcome outcome = nrv::ReaderConvertUtf8(
+        *reader->reader, reinterpret_cast<const std::uint8_t*>(text), length,
+        (flags & NRV_CONVERT_STOP_AT_NUL) != 0, reinterpret_cast<std::uint8_t*>(out), attributes,
+        positions, capacity, size, &bad);
+    switch (outcome) {
+        case nrv::Utf8Outcome::Done:
+            return NRV_OK;
+        case nrv::Utf8Outcome::TooSmall:
+            return NRV_E_TOO_SMALL;
+        case nrv::Utf8Outcome::BadUtf8:
+            if (bad_offset != nullptr) *bad_offset = bad;
+            return NRV_E_BAD_UTF8;
+        case nrv::Utf8Outcome::NoMemory:
+            break;
+    }
+    return NRV_E_NO_MEMORY;
 }
 
 }  // extern "C"

@@ -78,6 +78,7 @@ void DestroyReader(Reader* reader) {
     release_prompt(reader->settings);
     release_pair(reader->settings);
     ReleaseLanguageTexts(reader->texts);
+    ReleaseUtf8Room(reader->utf8);
     reader->~Reader();
     release(reader);
 }
@@ -211,6 +212,12 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
 
 std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
                           std::size_t capacity, bool* fits, std::uint32_t* positions) {
+    // An empty text gives no item; it may be a null pointer and a length
+    // of 0, which ConvertText would take for a text ended by its first 0.
+    if (text == end) {
+        *fits = true;
+        return 0;
+    }
     ConversionInput input;
     input.table = reader.engine->table;
     input.settings = &reader.settings;

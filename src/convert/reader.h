@@ -10,6 +10,7 @@
 #include "convert/reading_options.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
+#include "convert/utf8_conversion.h"
 
 namespace nrv {
 
@@ -25,6 +26,7 @@ struct Reader {
     std::uint32_t options = 0;
     std::uint32_t repeat_threshold = kDefaultRepeatThreshold;
     LanguageTexts texts;
+    Utf8Room utf8;  // the room of nrv_convert_utf8
 };
 
 // A new reader of engine with the default settings; null when memory runs

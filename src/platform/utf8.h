@@ -1,8 +1,10 @@
-// The library's UTF-8 codec, for the POSIX side, where paths and INI text
-// are UTF-8 bytes that the library turns into UTF-16 and back.  One decoder
-// and one encoder, each with a strict and a lenient way of treating what is
-// not well formed; neither allocates, and both hand their output to a
-// callable so that the caller decides where it goes and how far.
+// The library's UTF-8 codec: for the POSIX side, where paths and INI text
+// are UTF-8 bytes that the library turns into UTF-16 and back, and for the
+// engine's UTF-8 conversion.  A decoder with a strict and a lenient way of
+// treating what is not well formed, a checking decoder that stops at the
+// first byte that is not, and an encoder; none allocates, and each hands
+// its output to a callable so that the caller decides where it goes and how
+// far.
 #pragma once
 
 #include <cstddef>
@@ -136,6 +138,37 @@ bool Decode(const std::uint8_t* s, std::size_t n, Decoding decoding, Put&& put) 
         i += 1 + follow;
     }
     return well_formed;
+}
+
+// Decodes n bytes that must be well-formed UTF-8: a code point in its
+// shortest form, neither a surrogate nor above U+10FFFF.  Each UTF-16 unit
+// goes to put(unit, offset), offset being where its code point's first byte
+// lies (both units of a pair have the same).  At the first sequence that is
+// not well formed (a stray continuation byte, a lead byte that leads
+// nothing, an overlong form, a surrogate, a value above U+10FFFF, or a
+// sequence cut by a wrong byte or by the end) it stops, sets *bad to the
+// offset of the sequence's first byte (so the bytes before *bad are
+// well-formed) and returns false.
+template <class Put>
+bool DecodeWellFormed(const std::uint8_t* s, std::size_t n, std::size_t* bad, Put&& put) {
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t at = i;
+        const std::uint32_t lead = s[i++];
+        if (lead < 0x80) {
+            put(static_cast<char16_t>(lead), at);
+            continue;
+        }
+        const std::size_t follow = detail::follow_of(lead, Decoding::Strict);
+        std::uint32_t cp = lead & (0x3Fu >> follow);
+        if (follow == 0 || follow > n - i || !detail::take_strictly(s, &i, follow, &cp)) {
+            *bad = at;
+            return false;
+        }
+        auto put_unit = [&](char16_t unit) { put(unit, at); };
+        detail::put_code_point(cp, put_unit);
+    }
+    return true;
 }
 
 // Encodes count UTF-16 units and hands each byte to put(byte); put returns

@@ -257,7 +257,7 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
 
 TEST(EngineStatus, EveryStatusHasAName) {
     std::vector<std::string> names;
-    for (int s = NRV_OK; s <= NRV_E_TOO_LONG; ++s) {
+    for (int s = NRV_OK; s <= NRV_E_BAD_UTF8; ++s) {
         const std::string name = nrv_status_name(static_cast<nrv_status>(s));
         EXPECT_NE(name, "unknown status") << s;
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;

@@ -35,6 +35,21 @@ int main(int argc, char** argv) {
         for (char16_t unit : *spoken) std::putchar(unit < 0x80 ? static_cast<int>(unit) : '?');
         std::putchar('\n');
     }
+    // The same text in UTF-8 gives the same output (at level 4 still), with
+    // an attribute and a position for each byte; ill-formed text says where.
+    auto spoken = reader->convert_text(u"Hello, world! It is 12:30");
+    auto bytes = reader->convert_utf8("Hello, world! It is 12:30");
+    if (!spoken || !bytes || bytes->text != std::string(spoken->begin(), spoken->end()) ||
+        bytes->positions.size() != bytes->text.size() ||
+        bytes->attributes.size() != bytes->text.size()) {
+        std::fprintf(stderr, "the UTF-8 conversion differs\n");
+        return 1;
+    }
+    std::size_t bad = 0;
+    if (reader->convert_utf8_text("ok\xC0\x80", 0, &bad).status() != NRV_E_BAD_UTF8 || bad != 2) {
+        std::fprintf(stderr, "ill-formed UTF-8 was not found at byte 2\n");
+        return 1;
+    }
     // The reading options: an unknown bit is refused, the known ones taken.
     if (reader->set_options(0x8u) || !reader->set_options(NRV_READ_REPEATS) ||
         !reader->set_repeat_threshold(2) || reader->set_repeat_threshold(1) ||

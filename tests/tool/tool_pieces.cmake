@@ -11,7 +11,9 @@ set(settings
   "--level 5 --custom 031122222311 --numbers 2"
   "--level 4 --items"
   "--level 3 --plain abc --numbers 2"
-  "--level 4 --blank a --numbers 2")
+  "--level 4 --blank a --numbers 2"
+  "--level 4 --numbers 2 --positions"
+  "--mode 4 --mark @ --items --positions")
 function(convert result)
   execute_process(COMMAND ${EMULATOR} ${UDT} convert --data ${DATA} ${ARGN} -f ${TEXT}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -59,7 +59,15 @@ std::string help_text() {
            ReadingOptionsHelp() + ReaderOptionsHelp() +
            "  -f, --file FILE the text to convert ('-': standard input)\n"
            "  --items         one item per line: unit, attribute and the unit as text\n"
-           "  --json          each line as one JSON object: its text, output and items\n"
+           "  --json          each line as one JSON object: its text, output and items,\n"
+           "                  each item with its position\n"
+           "  --positions     where each piece of output comes from: one line for each\n"
+           "                  character of the input that gives output, with the byte\n"
+           "                  offset of the character in its line (0 for the first\n"
+           "                  byte), a tab and its output as a JSON string, then a tab\n"
+           "                  and 'marked' for marked items; an empty line between\n"
+           "                  input lines. With --items, the offset ends each item's\n"
+           "                  line\n"
            "  --color WHEN    reverse video for marked items: auto (on a terminal,\n"
            "                  unless NO_COLOR is set), always or never\n"
            "  --piece N       the most units converted in one call (default " +
@@ -78,6 +86,7 @@ std::string help_text() {
            "Examples:\n"
            "  udt convert --level 4 'Hello, world!' | espeak-ng\n"
            "  udt convert --level 4 -- '- item one'\n"
+           "  udt convert --level 4 --positions 'a, b'\n"
            "  udt convert --level 4 --code-points --repeats 4 --numbers-in-context \\\n"
            "      'Wow!!!!!! 1,000.5 \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd'\n"
            "  tail -f log.txt | udt convert --level 2\n";
@@ -150,25 +159,55 @@ std::u16string units_of(const nrv_item* items, std::size_t count) {
     return text;
 }
 
-// One input line as a JSON object: its text, the output and every item.
-std::string json_line(std::u16string_view text, const nrv_item* items, std::size_t count) {
+// One input line as a JSON object: its text, the output and every item
+// with its position, the byte offset in the line of its character.
+std::string json_line(std::u16string_view text, const nrv_item* items, std::size_t count,
+                      const std::size_t* offsets) {
     std::string out = "{\"text\":" + json_string(text) +
                       ",\"output\":" + json_string(units_of(items, count)) + ",\"items\":[";
     for (std::size_t i = 0; i < count; ++i) {
         out += std::string(i == 0 ? "" : ",") + "{\"unit\":" + std::to_string(items[i].unit) +
                ",\"text\":" + json_string(std::u16string(1, static_cast<char16_t>(items[i].unit))) +
-               ",\"attribute\":" + std::to_string(items[i].attribute) + "}";
+               ",\"attribute\":" + std::to_string(items[i].attribute) +
+               ",\"position\":" + std::to_string(offsets[i]) + "}";
     }
     return out + "]}\n";
 }
 
-// One line per item: the unit, its attribute and the unit as text.
-std::string item_lines(const nrv_item* items, std::size_t count) {
+// One line per item: the unit, its attribute and the unit as text, and with
+// offsets the byte offset in the line of its character.
+std::string item_lines(const nrv_item* items, std::size_t count, const std::size_t* offsets) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
         const nrv_item& item = items[i];
         out += UnitName(item.unit) + " " + std::to_string(item.attribute) + " " +
-               json_string(std::u16string(1, static_cast<char16_t>(item.unit))) + "\n";
+               json_string(std::u16string(1, static_cast<char16_t>(item.unit)));
+        if (offsets != nullptr) {
+            // Appended piece by piece: g++ 12 at -O3 warns of a false overlap
+            // in " " + std::to_string(...).
+            out += ' ';
+            out += std::to_string(offsets[i]);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// One line per run of items of one character and one attribute: the
+// character's byte offset in the line, a tab and the run's units as a JSON
+// string, and a tab and "marked" for a marked run.
+std::string position_lines(const nrv_item* items, std::size_t count, const std::size_t* offsets) {
+    std::string out;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t end = i + 1;
+        while (end < count && offsets[end] == offsets[i] &&
+               items[end].attribute == items[i].attribute) {
+            ++end;
+        }
+        out += std::to_string(offsets[i]) + "\t" + json_string(units_of(items + i, end - i));
+        if (items[i].attribute == NRV_ATTRIBUTE_MARKED) out += "\tmarked";
+        out += "\n";
+        i = end;
     }
     return out;
 }
@@ -183,7 +222,7 @@ bool use_colour(const CommandLine& line) {
            !(term != nullptr && std::string(term) == "dumb");
 }
 
-enum class Format { Text, Items, Json };
+enum class Format { Text, Items, Json, Positions, ItemsWithPositions };
 
 // Standard output through a buffer of our own, written out when it fills
 // and whenever the input may keep the tool waiting.  A thread's output is
@@ -365,6 +404,8 @@ class LineConverter {
         pieces_in_line_ = 0;
         prefix_.clear();
         drop_ = 0;
+        piece_bytes_before_ = 0;
+        piece_bytes_ = 0;
     }
 
     // Converts a piece of the current line and prints it; the last piece of
@@ -381,11 +422,13 @@ class LineConverter {
             convert_piece(second, line_end);
             return;
         }
-        session_.Fill(text_, count, items_);
+        const bool with_positions = format_ != Format::Text && format_ != Format::Items;
+        session_.Fill(text_, count, items_, with_positions ? &positions_ : nullptr);
         const nrv_item* items = items_.data() + drop_;
         const std::size_t shown = items_.size() - drop_;
         units_in_ += piece.size();
         items_out_ += shown;
+        const std::size_t* offsets = with_positions ? line_offsets(piece, shown) : nullptr;
 
         std::string& out = output_.buffer();
         switch (format_) {
@@ -394,17 +437,46 @@ class LineConverter {
                 if (line_end) out += '\n';
                 break;
             case Format::Json:
-                out += json_line(piece, items, shown);
+                out += json_line(piece, items, shown, offsets);
                 break;
             case Format::Items:
+            case Format::ItemsWithPositions:
+            case Format::Positions:
                 // An empty line between the items of two input lines.
                 if (pieces_in_line_ == 0 && line_offset_ + lines_ > 0) out += '\n';
-                out += item_lines(items, shown);
+                out += format_ == Format::Positions ? position_lines(items, shown, offsets)
+                                                    : item_lines(items, shown, offsets);
                 break;
         }
+        piece_bytes_before_ += piece_bytes_;
         ++pieces_in_line_;
         if (!line_end) continue_after(piece.back(), count);
         output_.MaybeWrite();
+    }
+
+    // The byte offset in the line of the character of each of the shown
+    // items of the piece just converted; piece_bytes_ becomes the piece's
+    // length in bytes.  The line was well-formed UTF-8, so its units are
+    // characters and pairs.
+    const std::size_t* line_offsets(std::u16string_view piece, std::size_t shown) {
+        unit_offsets_.resize(piece.size());
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            const char16_t u = piece[k];
+            const bool low_of_pair = u >= 0xDC00 && u <= 0xDFFF && k > 0 &&
+                                     piece[k - 1] >= 0xD800 && piece[k - 1] <= 0xDBFF;
+            unit_offsets_[k] = low_of_pair ? unit_offsets_[k - 1] : piece_bytes_before_ + bytes;
+            bytes += u < 0x80 ? 1 : u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) ? 2 : 3;
+        }
+        piece_bytes_ = bytes;
+        offsets_.resize(shown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            // The prefix's items were dropped; every shown item is the piece's.
+            const std::size_t at = positions_[drop_ + i];
+            const std::size_t k = at >= prefix_.size() ? at - prefix_.size() : 0;
+            offsets_[i] = unit_offsets_[k < piece.size() ? k : piece.size() - 1];
+        }
+        return offsets_.data();
     }
 
     // The text put before the next piece so that the library starts it in
@@ -463,6 +535,11 @@ class LineConverter {
     std::size_t drop_ = 0;   // the items of prefix_
     std::u16string text_;
     std::vector<nrv_item> items_;
+    std::vector<std::uint32_t> positions_;   // the unit of text_ of each item
+    std::vector<std::size_t> unit_offsets_;  // the byte offset in the line of each unit of a piece
+    std::vector<std::size_t> offsets_;       // the byte offset in the line of each shown item
+    std::size_t piece_bytes_before_ = 0;     // the bytes of the line's pieces before this one
+    std::size_t piece_bytes_ = 0;            // the bytes of the piece just converted
 
     std::size_t lines_ = 0, bad_lines_ = 0, units_in_ = 0, items_out_ = 0;
 };
@@ -489,6 +566,7 @@ std::vector<OptionSpec> convert_options() {
                                {"--file", 'f', true},
                                {"--items", 0, false},
                                {"--json", 0, false},
+                               {"--positions", 0, false},
                                {"--color", 0, true},
                                {"--piece", 0, true},
                                {"--timing", 0, false},
@@ -707,9 +785,12 @@ int RunConvert(const std::vector<std::string>& arguments) {
     const std::string input_name = !line.words().empty()  ? "the arguments"
                                    : file && *file != "-" ? *file
                                                           : "standard input";
-    const Format format = line.has("--json")    ? Format::Json
-                          : line.has("--items") ? Format::Items
-                                                : Format::Text;
+    const bool positions = line.has("--positions");
+    const Format format = line.has("--json") ? Format::Json
+                          : line.has("--items")
+                              ? (positions ? Format::ItemsWithPositions : Format::Items)
+                          : positions ? Format::Positions
+                                      : Format::Text;
 
     const EngineSession engine(options);
     Output output;

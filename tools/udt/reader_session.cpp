@@ -131,13 +131,15 @@ void ReaderSession::ConvertWithPositions(std::u16string_view text, std::vector<n
           "a text");
 }
 
-void ReaderSession::Fill(std::u16string_view text, std::size_t count,
-                         std::vector<nrv_item>& items) {
+void ReaderSession::Fill(std::u16string_view text, std::size_t count, std::vector<nrv_item>& items,
+                         std::vector<std::uint32_t>* positions) {
     items.resize(count);
+    if (positions != nullptr) positions->resize(count);
     const auto start = std::chrono::steady_clock::now();
     std::size_t filled = 0;
-    const nrv_status status = nrv_convert(reader_, text.data(), text.size(),
-                                          NRV_CONVERT_STOP_AT_NUL, items.data(), count, &filled);
+    const nrv_status status = nrv_convert_positions(
+        reader_, text.data(), text.size(), NRV_CONVERT_STOP_AT_NUL, items.data(),
+        positions != nullptr ? positions->data() : nullptr, count, &filled);
     library_seconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != NRV_OK || filled != count) {

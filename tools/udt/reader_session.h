@@ -62,8 +62,10 @@ class ReaderSession {
     // came from.
     void ConvertWithPositions(std::u16string_view text, std::vector<nrv_item>& items,
                               std::vector<std::uint32_t>& positions);
-    // The items of a text already counted, exactly count of them.
-    void Fill(std::u16string_view text, std::size_t count, std::vector<nrv_item>& items);
+    // The items of a text already counted, exactly count of them; with
+    // positions, also the index in text of the unit each item came from.
+    void Fill(std::u16string_view text, std::size_t count, std::vector<nrv_item>& items,
+              std::vector<std::uint32_t>* positions = nullptr);
 
     // The time spent in the engine's conversions so far, in seconds.
     double library_seconds() const { return library_seconds_; }

@@ -1,0 +1,207 @@
+// The reader's UTF-8 conversion.  The text is checked and decoded in one
+// pass into the reader's room, converted there by the UTF-16 walk, and the
+// items encoded as they are read out; the room stays with the reader, so a
+// conversion of a text that fits allocates nothing.
+#include "convert/utf8_conversion.h"
+
+#include <cstring>
+
+#include "convert/reader.h"
+#include "platform/allocator.h"
+#include "platform/utf8.h"
+
+namespace nrv {
+namespace {
+
+constexpr std::uint32_t kReplacement = platform::utf8::kReplacement;
+// The least room a reader takes, so that short texts do not grow it unit
+// by unit.
+constexpr std::size_t kLeastRoom = 256;
+
+// Whether n values of size bytes each can be asked for at all (a 32-bit
+// process could not count their bytes).
+constexpr bool countable(std::size_t n, std::size_t size) {
+    return n <= SIZE_MAX / size;
+}
+
+// Room for at least n units (and their offsets when with_offsets); false
+// when memory runs out, with the room as it was.
+bool reserve_units(Utf8Room& room, std::size_t n, bool with_offsets) {
+    if (n <= room.unit_room && (!with_offsets || room.unit_offsets != nullptr)) return true;
+    std::size_t want = n > room.unit_room ? n : room.unit_room;
+    if (want < kLeastRoom) want = kLeastRoom;
+    if (!countable(want, sizeof(std::uint32_t))) return false;
+    auto* units = static_cast<char16_t*>(allocate(want * sizeof(char16_t)));
+    auto* offsets = with_offsets
+                        ? static_cast<std::uint32_t*>(allocate(want * sizeof(std::uint32_t)))
+                        : nullptr;
+    if (units == nullptr || (with_offsets && offsets == nullptr)) {
+        release(units);
+        release(offsets);
+        return false;
+    }
+    release(room.units);
+    release(room.unit_offsets);
+    room.units = units;
+    room.unit_offsets = offsets;
+    room.unit_room = want;
+    return true;
+}
+
+// Room for at least n items and their positions.
+bool reserve_items(Utf8Room& room, std::size_t n) {
+    if (n <= room.item_room) return true;
+    if (n < kLeastRoom) n = kLeastRoom;
+    if (!countable(n, sizeof(UdtItem))) return false;
+    auto* items = static_cast<UdtItem*>(allocate(n * sizeof(UdtItem)));
+    auto* positions = static_cast<std::uint32_t*>(allocate(n * sizeof(std::uint32_t)));
+    if (items == nullptr || positions == nullptr) {
+        release(items);
+        release(positions);
+        return false;
+    }
+    release(room.items);
+    release(room.item_positions);
+    room.items = items;
+    room.item_positions = positions;
+    room.item_room = n;
+    return true;
+}
+
+// The UTF-8 length of a code point.
+constexpr std::size_t length_of(std::uint32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 form of c, n bytes, at out.
+void encode(std::uint32_t c, std::size_t n, std::uint8_t* out) {
+    switch (n) {
+        case 1:
+            out[0] = static_cast<std::uint8_t>(c);
+            return;
+        case 2:
+            out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+            out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            return;
+        case 3:
+            out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            return;
+        default:
+            out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
+            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
+            out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            return;
+    }
+}
+
+// The items as UTF-8 into out (and their attributes and source offsets),
+// as far as capacity holds whole characters; returns the bytes they need.
+// *fits says whether all were written.
+std::size_t write_items(const Utf8Room& room, std::size_t count, std::uint8_t* out,
+                        std::uint8_t* attributes, std::uint32_t* positions, std::size_t capacity,
+                        bool* fits) {
+    const UdtItem* items = room.items;
+    std::size_t size = 0;
+    bool writing = out != nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t c = items[i].unit;
+        const std::size_t first = i;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            // A pair of one attribute is one character; half of one is not a
+            // character, and has no UTF-8 form.
+            if (c <= 0xDBFF && i + 1 < count && items[i + 1].unit >= 0xDC00 &&
+                items[i + 1].unit <= 0xDFFF && items[i + 1].attribute == items[i].attribute) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (items[++i].unit - 0xDC00u);
+            } else {
+                c = kReplacement;
+            }
+        }
+        const std::size_t n = length_of(c);
+        if (writing && n > capacity - size) writing = false;
+        if (writing) {
+            encode(c, n, out + size);
+            if (attributes != nullptr) {
+                std::memset(attributes + size, static_cast<std::uint8_t>(items[first].attribute),
+                            n);
+            }
+            if (positions != nullptr) {
+                const std::uint32_t offset = room.unit_offsets[room.item_positions[first]];
+                for (std::size_t k = 0; k < n; ++k) positions[size + k] = offset;
+            }
+        }
+        size += n;
+    }
+    *fits = writing || out == nullptr;
+    return size;
+}
+
+}  // namespace
+
+void ReleaseUtf8Room(Utf8Room& room) {
+    release(room.units);
+    release(room.unit_offsets);
+    release(room.items);
+    release(room.item_positions);
+    room = Utf8Room{};
+}
+
+Utf8Outcome ReaderConvertUtf8(Reader& reader, const std::uint8_t* text, std::size_t length,
+                              bool stop_at_nul, std::uint8_t* out, std::uint8_t* attributes,
+                              std::uint32_t* positions, std::size_t capacity, std::size_t* size,
+                              std::size_t* bad) {
+    *size = 0;
+    if (stop_at_nul && length > 0) {
+        const void* nul = std::memchr(text, 0, length);
+        if (nul != nullptr) {
+            length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - text);
+        }
+    }
+    Utf8Room& room = reader.utf8;
+    const bool with_positions = positions != nullptr;
+    // Never more units than bytes.
+    if (!reserve_units(room, length, with_positions)) return Utf8Outcome::NoMemory;
+    std::size_t units = 0;
+    const bool well_formed =
+        with_positions
+            ? platform::utf8::DecodeWellFormed(text, length, bad,
+                                               [&](char16_t unit, std::size_t at) {
+                                                   room.unit_offsets[units] =
+                                                       static_cast<std::uint32_t>(at);
+                                                   room.units[units++] = unit;
+                                               })
+            : platform::utf8::DecodeWellFormed(text, length, bad, [&](char16_t unit, std::size_t) {
+                  room.units[units++] = unit;
+              });
+    Utf8Outcome outcome = Utf8Outcome::Done;
+    if (!well_formed) {
+        outcome = Utf8Outcome::BadUtf8;
+    } else {
+        // The items into the room: in one walk when the room holds them,
+        // otherwise grown to the count the walk gives and filled again.
+        const char16_t* begin = room.units;
+        bool fits = false;
+        std::size_t count = 0;
+        const auto fill = [&] {
+            count = ReaderConvert(reader, begin, begin + units, room.items, room.item_room, &fits,
+                                  with_positions ? room.item_positions : nullptr);
+        };
+        if (reserve_items(room, units)) {
+            fill();
+            if (!fits && reserve_items(room, count)) fill();
+        }
+        if (!fits) {
+            outcome = Utf8Outcome::NoMemory;
+        } else {
+            bool written = false;
+            *size = write_items(room, count, out, attributes, positions, capacity, &written);
+            if (!written) outcome = Utf8Outcome::TooSmall;
+        }
+    }
+    if (room.unit_room > kKeptUtf8Units || room.item_room > kKeptUtf8Items) ReleaseUtf8Room(room);
+    return outcome;
+}
+
+}  // namespace nrv
