@@ -82,8 +82,8 @@ inline std::uint32_t u32_at(const std::uint8_t* p) {
 
 // A node's fields, read from a sound layout (i below its node count).
 inline char16_t NodeUnit(const Layout& layout, std::uint32_t i) {
-    return static_cast<char16_t>(
-        u16_at(layout.nodes + companion_format::kNodeLength * i + companion_format::kNodeUnitOffset));
+    return static_cast<char16_t>(u16_at(layout.nodes + companion_format::kNodeLength * i +
+                                        companion_format::kNodeUnitOffset));
 }
 inline std::uint32_t ChildCount(const Layout& layout, std::uint32_t i) {
     return u16_at(layout.nodes + companion_format::kNodeLength * i +
@@ -292,7 +292,8 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     std::uint64_t children = 0;
     for (std::uint32_t i = 0; i < found.node_count; ++i) {
         const std::uint32_t count = ChildCount(found, i);
-        if (count > 0 && 1 + children <= i) return fail(fault, Fault::ChildrenBefore, i, 1 + children);
+        if (count > 0 && 1 + children <= i)
+            return fail(fault, Fault::ChildrenBefore, i, 1 + children);
         children += count;
     }
     if (children != nodes - 1) return fail(fault, Fault::ChildTotal, children, nodes - 1);

@@ -240,7 +240,8 @@ void add_to_count(std::string& file, std::size_t offset, std::int64_t change) {
 }
 
 void set_mark(std::string& file, std::size_t node) {
-    file[marks_at(file) + node / 8] = static_cast<char>(file[marks_at(file) + node / 8] | (1 << (node % 8)));
+    file[marks_at(file) + node / 8] =
+        static_cast<char>(file[marks_at(file) + node / 8] | (1 << (node % 8)));
 }
 
 // Gives the last node a child of its own, one level deeper, unmarked.
@@ -309,9 +310,7 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
          },
          Check::NoRoot, "no nodes, expected at least the root"},
         {"a child more than there are nodes",
-         [](std::string& f) {
-             put_u16(f, node_at(0) + format::kNodeChildOffset, 5), fix_sum(f);
-         },
+         [](std::string& f) { put_u16(f, node_at(0) + format::kNodeChildOffset, 5), fix_sum(f); },
          Check::ChildTotal, "children, expected"},
         {"the root's children given to its first child",
          [](std::string& f) {
@@ -325,12 +324,10 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
              put_u16(f, node_at(1), 0x31), put_u16(f, node_at(2), 0x23), fix_sum(f);
          },
          Check::ChildOrder, "node 2 does not sort after the child before it"},
-        {"a sequence given twice",
-         [](std::string& f) { put_u16(f, node_at(2), 0x23), fix_sum(f); }, Check::ChildOrder,
-         "node 2 does not sort after"},
-        {"a U+FE0F stored",
-         [](std::string& f) { put_u16(f, node_at(5), 0xFE0F), fix_sum(f); }, Check::NodeUnit,
-         "node 5's unit U+FE0F is U+FE0F or half of no pair"},
+        {"a sequence given twice", [](std::string& f) { put_u16(f, node_at(2), 0x23), fix_sum(f); },
+         Check::ChildOrder, "node 2 does not sort after"},
+        {"a U+FE0F stored", [](std::string& f) { put_u16(f, node_at(5), 0xFE0F), fix_sum(f); },
+         Check::NodeUnit, "node 5's unit U+FE0F is U+FE0F or half of no pair"},
         {"a high surrogate followed by no low one",
          [](std::string& f) { put_u16(f, node_at(7), 0x0041), fix_sum(f); }, Check::NodeUnit,
          "node 7's unit U+0041"},
@@ -345,9 +342,8 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
              fix_sum(f);
          },
          Check::SequenceShort, "node 1 ends a sequence of 1 units, expected at least 2"},
-        {"a mark more than the sequences",
-         [](std::string& f) { set_mark(f, 1), fix_sum(f); }, Check::Marks,
-         "10 nodes marked as ending a sequence, expected 9"},
+        {"a mark more than the sequences", [](std::string& f) { set_mark(f, 1), fix_sum(f); },
+         Check::Marks, "10 nodes marked as ending a sequence, expected 9"},
         {"a mark past the last node",
          [](std::string& f) {
              const std::uint32_t nodes = count_at(f, format::kNodeCountOffset);

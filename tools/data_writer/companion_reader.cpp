@@ -95,8 +95,7 @@ CompanionReport ReadCompanionFile(std::string_view bytes) {
         record.char_class = kind.char_class;
         record.flags = kind.flags;
         const bool first = decode(file, companion_check::FirstName(file, i), &record.first_name);
-        const bool second =
-            decode(file, companion_check::SecondName(file, i), &record.second_name);
+        const bool second = decode(file, companion_check::SecondName(file, i), &record.second_name);
         if ((!first || !second) && report.name_fault.empty()) {
             report.name_fault = "sequence " + std::to_string(i) + ": the " +
                                 (first ? "second" : "first") + " name's entry is malformed";

@@ -208,8 +208,7 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
                             "; names begin at most at unit 16777215");
     }
     if (numbered.size() > layout::kLargestNamePosition) {
-        throw DataFileError(std::to_string(numbered.size()) +
-                            " sequences; at most 16777215 fit");
+        throw DataFileError(std::to_string(numbered.size()) + " sequences; at most 16777215 fit");
     }
 
     Bytes nodes;
@@ -247,10 +246,10 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
 
     const std::uint64_t dictionary_length =
         layout::kDictionaryHeadLength + dictionary.bytes.view().size();
-    const std::uint64_t content_length =
-        layout::kHeadLength + nodes.view().size() + marks.size() + first_names.view().size() +
-        classes.view().size() + seconds.view().size() + dictionary_length +
-        pool.bytes.view().size();
+    const std::uint64_t content_length = layout::kHeadLength + nodes.view().size() + marks.size() +
+                                         first_names.view().size() + classes.view().size() +
+                                         seconds.view().size() + dictionary_length +
+                                         pool.bytes.view().size();
     if (content_length + layout::kTrailerLength > udt_format::kLargestFile) {
         throw DataFileError("the companion file would have " +
                             std::to_string(content_length + layout::kTrailerLength) +
