@@ -1,9 +1,9 @@
 // The layout of a companion file (SeqNNNNN.udt), written once: the head's
-// fields, the regions in their order, the prefix tree of the sequences, their names,
-// classes and second names, the texts and
-// the grouping, and the limits the writer keeps.  The library's loader, the
-// data writer and reader, the tests and the fuzzers all take the layout from
-// here; docs/data-format.md describes it in words.
+// fields, the regions in their order, the prefix tree of the sequences,
+// their names, classes and second names, the texts and the grouping, and
+// the limits the writer keeps.  The library's loader, the data writer and
+// reader, the tests and the fuzzers all take the layout from here;
+// docs/data-format.md describes it in words.
 //
 // Names (of sequences and of the texts) are name entries of the character
 // data file's forms (udt_format.h), read from the companion's own dictionary
