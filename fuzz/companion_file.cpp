@@ -1,12 +1,13 @@
 // A companion file from the input, opened in a heap block of exactly its
 // size.  Bits of the control byte let mutations past the first checks: bit 7
 // writes the right content length and check word, bit 6 the magic and the
-// version first.  A file that opens must find, for every record, a sequence
-// in a text of exactly those units (with a
-// U+FE0F after every code point when bit 5 is set) that covers the whole
-// text, and every sequence must fit the text it was found in; texts taken from every unit position
-// of the file's sequence units are looked up too, each in a heap block of exactly its length; every
-// name and text is measured and copied into a block of exactly its length.
+// version first.  A file that opens must find, for every sequence its tree
+// spells, a sequence in a text of exactly those units (with a U+FE0F after
+// every code point when bit 5 is set) that covers the whole text, and every
+// sequence must fit the text it was found in; texts of the nodes' units from
+// each node on are looked up too, each in a heap block of exactly its
+// length; every name and text is measured and copied into a block of
+// exactly its length.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -76,27 +77,48 @@ void check_file(const nrv::CompanionFile& file, const std::uint8_t* bytes, bool 
         format::kTrailerLength;
     FUZZ_CHECK(nrv::companion_check::Validate(bytes, size, &layout, &fault));
 
-    constexpr std::uint32_t kMostRecords = 512;
-    for (std::uint32_t i = 0; i < layout.record_count && i < kMostRecords; ++i) {
-        const nrv::companion_check::Record r = nrv::companion_check::RecordAt(layout, i);
+    // Every sequence's units, spelt from the tree depth first.
+    std::vector<std::uint32_t> first_child(layout.node_count);
+    std::vector<std::uint32_t> number(layout.node_count);
+    nrv::companion_check::IndexNodes(layout, first_child.data(), number.data());
+    struct Step {
+        std::uint32_t node;
+        std::size_t depth;
+    };
+    std::vector<Step> stack;
+    for (std::uint32_t k = 0; k < nrv::companion_check::ChildCount(layout, 0); ++k) {
+        stack.push_back({first_child[0] + k, 1});
+    }
+    std::vector<char16_t> units;
+    constexpr std::uint32_t kMostSequences = 512;
+    std::uint32_t sequences = 0;
+    while (!stack.empty() && sequences < kMostSequences) {
+        const Step step = stack.back();
+        stack.pop_back();
+        units.resize(step.depth - 1);
+        units.push_back(nrv::companion_check::NodeUnit(layout, step.node));
+        for (std::uint32_t k = 0; k < nrv::companion_check::ChildCount(layout, step.node); ++k) {
+            stack.push_back({first_child[step.node] + k, step.depth + 1});
+        }
+        if (number[step.node] == nrv::companion_check::kNoSequence) continue;
+        ++sequences;
         std::vector<char16_t> text;
-        for (std::uint32_t k = 0; k < r.count; ++k) {
-            const char16_t u =
-                nrv::companion_check::UnitAt(layout, std::uint64_t{r.first_unit} + k);
+        for (char16_t u : units) {
             text.push_back(u);
             const bool high = u >= 0xD800 && u <= 0xDBFF;
             if (selectors && !high) text.push_back(format::kPresentationSelector);
         }
         nrv::SequenceMatch match;
-        FUZZ_CHECK_NOTE(find(file, text, &match), "a record's own units found no sequence");
-        // The record itself covers the whole text, U+FE0F included.
+        FUZZ_CHECK_NOTE(find(file, text, &match), "a sequence's own units found no sequence");
+        // The sequence itself covers the whole text, U+FE0F included.
         FUZZ_CHECK(match.length == text.size());
     }
+    // Texts of the node units from every node on, as they lie in the file.
     constexpr std::uint32_t kMostStarts = 256;
-    for (std::uint32_t at = 0; at < layout.unit_count && at < kMostStarts; ++at) {
+    for (std::uint32_t at = 0; at < layout.node_count && at < kMostStarts; ++at) {
         std::vector<char16_t> text;
-        for (std::uint32_t k = at; k < layout.unit_count && k < at + 300; ++k) {
-            text.push_back(nrv::companion_check::UnitAt(layout, k));
+        for (std::uint32_t k = at; k < layout.node_count && k < at + 300; ++k) {
+            text.push_back(nrv::companion_check::NodeUnit(layout, k));
         }
         nrv::SequenceMatch match;
         find(file, text, &match);

@@ -2,10 +2,11 @@
 // over its bytes, and the words a fault is told with.  The library's loader
 // and the data file reader of the tools both make them here, so that they
 // never differ on what a sound file is.  After Validate passes, every read
-// the lookups make through the layout stays inside the file: the records,
-// their units, the second names, the texts and the grouping are checked;
-// the sequences' name entries are checked by name_entry::Walk as they are
-// read, as in the character data file.
+// the lookups make through the layout stays inside the file: the prefix
+// tree's shape and units, the marks, the class and second name tables, the
+// texts and the grouping are checked; the sequences' name entries are
+// checked by name_entry::Walk as they are read, as in the character data
+// file.
 //
 // This header depends on nothing but the standard library and the layouts.
 #pragma once
@@ -30,11 +31,16 @@ struct Fault {
         CheckWord,        // found: the stored word; expected: the sum
         Regions,          // found: where the regions end; expected: the content length
         DictionaryShort,  // found: the dictionary length
-        RecordShort,      // found: the record's index; expected: its unit count
-        RecordOutside,    // found: the record's index
-        RecordUnits,      // found: the record's index; expected: the unit's place in it
-        Order,            // found: the record's index
-        SecondName,       // found: the entry's index; expected: the record index it gives
+        NoRoot,           // the node count is 0
+        ChildTotal,       // found: the child counts' sum; expected: the node count - 1
+        ChildrenBefore,   // found: the node; expected: where its children would begin
+        ChildOrder,       // found: the child that does not sort after the one before
+        NodeUnit,         // found: the node; expected: its unit
+        SequenceShort,    // found: the marked node; expected: its units
+        SequenceLong,     // found: the node; expected: its units
+        Marks,            // found: the marks set; expected: the sequence count
+        ClassEntry,       // found: the entry's index; expected: the sequence it gives
+        SecondName,       // found: the entry's index; expected: the sequence it gives
         Grouping,         // found: primary; expected: secondary
         Text,             // found: which text
         Template,         // found: {count}s; expected: {name}s
@@ -46,42 +52,110 @@ struct Fault {
 
 // Where a sound file's parts lie, for the lookups.
 struct Layout {
-    const std::uint8_t* records = nullptr;
-    std::uint32_t record_count = 0;
+    const std::uint8_t* nodes = nullptr;
+    std::uint32_t node_count = 0;
+    const std::uint8_t* marks = nullptr;
+    const std::uint8_t* first_names = nullptr;
+    std::uint32_t sequence_count = 0;
+    const std::uint8_t* classes = nullptr;
+    std::uint32_t class_count = 0;
     const std::uint8_t* second_names = nullptr;
     std::uint32_t second_name_count = 0;
-    const std::uint8_t* units = nullptr;
-    std::uint32_t unit_count = 0;
     name_entry::Regions names;
     std::uint32_t texts[companion_format::kTextCount] = {};
     std::uint8_t primary = 0;
     std::uint8_t secondary = 0;
+    std::uint8_t default_class = 0;
+    std::uint8_t default_flags = 0;
 };
 
 inline std::uint16_t u16_at(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-inline std::uint32_t u32_at(const std::uint8_t* p) {
+inline std::uint32_t u24_at(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+           (static_cast<std::uint32_t>(p[2]) << 16);
+}
+inline std::uint32_t u32_at(const std::uint8_t* p) {
+    return u24_at(p) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// A sequence record's fields, read from a sound layout.
-struct Record {
-    std::uint32_t first_unit;
-    std::uint32_t count;
+// A node's fields, read from a sound layout (i below its node count).
+inline char16_t NodeUnit(const Layout& layout, std::uint32_t i) {
+    return static_cast<char16_t>(u16_at(layout.nodes + companion_format::kNodeLength * i +
+                                        companion_format::kNodeUnitOffset));
+}
+inline std::uint32_t ChildCount(const Layout& layout, std::uint32_t i) {
+    return u16_at(layout.nodes + companion_format::kNodeLength * i +
+                  companion_format::kNodeChildOffset);
+}
+inline bool Marked(const Layout& layout, std::uint32_t i) {
+    return ((layout.marks[i / 8] >> (i % 8)) & 1) != 0;
+}
+
+// The number of no sequence.
+inline constexpr std::uint32_t kNoSequence = 0xFFFFFFFF;
+
+// For each node of a sound layout, where its children begin and the number
+// of the sequence it ends (kNoSequence for none); both arrays hold
+// node_count entries.
+inline void IndexNodes(const Layout& layout, std::uint32_t* first_child, std::uint32_t* sequence) {
+    std::uint32_t next_child = 1;
+    std::uint32_t next_sequence = 0;
+    for (std::uint32_t i = 0; i < layout.node_count; ++i) {
+        first_child[i] = next_child;
+        next_child += ChildCount(layout, i);
+        sequence[i] = Marked(layout, i) ? next_sequence++ : kNoSequence;
+    }
+}
+
+// A sequence's first name, and its second (the first where it has none).
+inline std::uint32_t FirstName(const Layout& layout, std::uint32_t sequence) {
+    return u24_at(layout.first_names + companion_format::kNameLength * sequence);
+}
+
+namespace detail {
+
+// The entry for sequence in a table of count entries of length bytes that
+// begin with a 24-bit sequence number in ascending order; null for none.
+inline const std::uint8_t* entry_of(const std::uint8_t* table, std::uint32_t count,
+                                    std::uint64_t length, std::uint32_t sequence) {
+    std::uint32_t low = 0;
+    std::uint32_t high = count;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        const std::uint8_t* entry = table + length * middle;
+        const std::uint32_t number = u24_at(entry);
+        if (number == sequence) return entry;
+        if (number < sequence) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace detail
+
+inline std::uint32_t SecondName(const Layout& layout, std::uint32_t sequence) {
+    using namespace companion_format;
+    const std::uint8_t* entry = detail::entry_of(layout.second_names, layout.second_name_count,
+                                                 kSecondNameLength, sequence);
+    return entry == nullptr ? FirstName(layout, sequence) : u24_at(entry + kSecondNameNameOffset);
+}
+
+// A sequence's class and flags.
+struct ClassAndFlags {
     std::uint8_t char_class;
     std::uint8_t flags;
-    std::uint32_t name;
 };
-inline Record RecordAt(const Layout& layout, std::uint32_t i) {
+inline ClassAndFlags ClassOf(const Layout& layout, std::uint32_t sequence) {
     using namespace companion_format;
-    const std::uint8_t* r = layout.records + kRecordLength * i;
-    return {u32_at(r + kRecordUnitsOffset), r[kRecordCountOffset], r[kRecordClassOffset],
-            r[kRecordFlagsOffset], u32_at(r + kRecordNameOffset)};
-}
-inline char16_t UnitAt(const Layout& layout, std::uint64_t position) {
-    return static_cast<char16_t>(u16_at(layout.units + 2 * position));
+    const std::uint8_t* entry =
+        detail::entry_of(layout.classes, layout.class_count, kClassLength, sequence);
+    if (entry == nullptr) return {layout.default_class, layout.default_flags};
+    return {entry[kClassClassOffset], entry[kClassFlagsOffset]};
 }
 
 // The text names the faults use.
@@ -107,33 +181,6 @@ inline bool is_high(char16_t u) {
 }
 inline bool is_low(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-// The first unit of a record that is U+FE0F or half of no pair, as its
-// place in the record; count when there is none.
-inline std::uint32_t bad_unit(const Layout& layout, const Record& r) {
-    for (std::uint32_t k = 0; k < r.count; ++k) {
-        const char16_t u = UnitAt(layout, std::uint64_t{r.first_unit} + k);
-        if (u == companion_format::kPresentationSelector || is_low(u)) return k;
-        if (is_high(u)) {
-            if (k + 1 == r.count || !is_low(UnitAt(layout, std::uint64_t{r.first_unit} + k + 1))) {
-                return k;
-            }
-            ++k;
-        }
-    }
-    return r.count;
-}
-
-// Negative, zero or positive as record a's units sort before, with or after b's.
-inline int compare(const Layout& layout, const Record& a, const Record& b) {
-    const std::uint32_t n = a.count < b.count ? a.count : b.count;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const char16_t x = UnitAt(layout, std::uint64_t{a.first_unit} + k);
-        const char16_t y = UnitAt(layout, std::uint64_t{b.first_unit} + k);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.count == b.count ? 0 : (a.count < b.count ? -1 : 1);
 }
 
 // Counts the parts of a template as its units stream by.  Each part begins
@@ -206,15 +253,18 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     const std::uint16_t stored = u16_at(bytes + content + udt_format::kCheckWordOffset);
     if (sum != stored) return fail(fault, Fault::CheckWord, stored, sum);
 
-    const std::uint64_t records = u32_at(bytes + kSequenceCountOffset);
+    const std::uint64_t nodes = u32_at(bytes + kNodeCountOffset);
+    const std::uint64_t sequences = u32_at(bytes + kSequenceCountOffset);
+    const std::uint64_t classes = u32_at(bytes + kClassCountOffset);
     const std::uint64_t seconds = u32_at(bytes + kSecondNameCountOffset);
-    const std::uint64_t units = u32_at(bytes + kUnitCountOffset);
     const std::uint64_t dictionary = u32_at(bytes + kDictionaryLengthOffset);
     const std::uint64_t pool = u32_at(bytes + kPoolLengthOffset);
-    const std::uint64_t records_at = kHeadLength;
-    const std::uint64_t seconds_at = records_at + kRecordLength * records;
-    const std::uint64_t units_at = seconds_at + kSecondNameLength * seconds;
-    const std::uint64_t dictionary_at = units_at + 2 * units;
+    const std::uint64_t nodes_at = kHeadLength;
+    const std::uint64_t marks_at = nodes_at + kNodeLength * nodes;
+    const std::uint64_t names_at = marks_at + MarkBytes(nodes);
+    const std::uint64_t classes_at = names_at + kNameLength * sequences;
+    const std::uint64_t seconds_at = classes_at + kClassLength * classes;
+    const std::uint64_t dictionary_at = seconds_at + kSecondNameLength * seconds;
     const std::uint64_t pool_at = dictionary_at + dictionary;
     const std::uint64_t end = pool_at + pool;
     if (end != content) return fail(fault, Fault::Regions, end, content);
@@ -223,34 +273,83 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     }
 
     Layout found;
-    found.records = bytes + records_at;
-    found.record_count = static_cast<std::uint32_t>(records);
+    found.nodes = bytes + nodes_at;
+    found.node_count = static_cast<std::uint32_t>(nodes);
+    found.marks = bytes + marks_at;
+    found.first_names = bytes + names_at;
+    found.sequence_count = static_cast<std::uint32_t>(sequences);
+    found.classes = bytes + classes_at;
+    found.class_count = static_cast<std::uint32_t>(classes);
     found.second_names = bytes + seconds_at;
     found.second_name_count = static_cast<std::uint32_t>(seconds);
-    found.units = bytes + units_at;
-    found.unit_count = static_cast<std::uint32_t>(units);
     found.names = {bytes + dictionary_at, dictionary, bytes + pool_at, pool};
+    found.default_class = bytes[kDefaultClassOffset];
+    found.default_flags = bytes[kDefaultFlagsOffset];
 
-    for (std::uint32_t i = 0; i < found.record_count; ++i) {
-        const Record r = RecordAt(found, i);
-        if (r.count < kShortestSequence) return fail(fault, Fault::RecordShort, i, r.count);
-        if (std::uint64_t{r.first_unit} + r.count > units) {
-            return fail(fault, Fault::RecordOutside, i);
+    // The tree's shape: every node but the root is the child of exactly one
+    // node before it, so the nodes lie level by level from the root.
+    if (nodes == 0) return fail(fault, Fault::NoRoot, 0);
+    std::uint64_t children = 0;
+    for (std::uint32_t i = 0; i < found.node_count; ++i) {
+        const std::uint32_t count = ChildCount(found, i);
+        if (count > 0 && 1 + children <= i)
+            return fail(fault, Fault::ChildrenBefore, i, 1 + children);
+        children += count;
+    }
+    if (children != nodes - 1) return fail(fault, Fault::ChildTotal, children, nodes - 1);
+    std::uint64_t marked = 0;
+    for (std::uint64_t k = 0; k < MarkBytes(nodes); ++k) {
+        for (std::uint8_t bits = found.marks[k]; bits != 0; bits &= bits - 1) ++marked;
+    }
+    const bool stray = nodes % 8 != 0 && (found.marks[nodes / 8] >> (nodes % 8)) != 0;
+    if (marked != sequences || stray) return fail(fault, Fault::Marks, marked, sequences);
+
+    // Each node's units: whole code points other than U+FE0F, each child
+    // after the one before, at most kLongestSequence deep; a sequence has
+    // at least two units.
+    std::uint64_t before = 0;  // the children of the nodes before i
+    std::uint64_t level_end = 1;
+    std::uint64_t depth = 0;
+    for (std::uint32_t i = 0; i < found.node_count; ++i) {
+        if (i == level_end) {
+            ++depth;
+            level_end = 1 + before;
         }
-        const std::uint32_t bad = detail::bad_unit(found, r);
-        if (bad != r.count) return fail(fault, Fault::RecordUnits, i, bad);
-        if (i > 0 && detail::compare(found, RecordAt(found, i - 1), r) >= 0) {
-            return fail(fault, Fault::Order, i);
+        const char16_t unit = NodeUnit(found, i);
+        const std::uint32_t count = ChildCount(found, i);
+        if (depth > kLongestSequence) return fail(fault, Fault::SequenceLong, i, depth);
+        if (Marked(found, i) && depth < kShortestSequence) {
+            return fail(fault, Fault::SequenceShort, i, depth);
+        }
+        if (i > 0 && detail::is_high(unit) && (count == 0 || Marked(found, i))) {
+            return fail(fault, Fault::NodeUnit, i, unit);
+        }
+        const bool after_high = i > 0 && detail::is_high(unit);
+        for (std::uint64_t k = 1 + before; k < 1 + before + count; ++k) {
+            const auto child = static_cast<std::uint32_t>(k);
+            const char16_t u = NodeUnit(found, child);
+            if (u == kPresentationSelector || detail::is_low(u) != after_high) {
+                return fail(fault, Fault::NodeUnit, child, u);
+            }
+            if (k > 1 + before && u <= NodeUnit(found, child - 1)) {
+                return fail(fault, Fault::ChildOrder, child);
+            }
+        }
+        before += count;
+    }
+
+    for (std::uint32_t j = 0; j < found.class_count; ++j) {
+        const std::uint32_t number = u24_at(found.classes + kClassLength * j);
+        if (number >= sequences ||
+            (j > 0 && number <= u24_at(found.classes + kClassLength * (j - 1)))) {
+            return fail(fault, Fault::ClassEntry, j, number);
         }
     }
     for (std::uint32_t j = 0; j < found.second_name_count; ++j) {
-        const std::uint32_t index =
-            u32_at(found.second_names + kSecondNameLength * j + kSecondNameRecordOffset);
-        const bool after =
-            j == 0 || index > u32_at(found.second_names + kSecondNameLength * (j - 1) +
-                                     kSecondNameRecordOffset);
-        if (index >= found.record_count || !after) {
-            return fail(fault, Fault::SecondName, j, index);
+        const std::uint32_t number = u24_at(found.second_names + kSecondNameLength * j);
+        if (number >= sequences ||
+            (j > 0 && number <= u24_at(found.second_names + kSecondNameLength * (j - 1)))) {
+            return fail(fault, Fault::SecondName, j, number);
         }
     }
 
@@ -312,31 +411,56 @@ inline void Describe(const Fault& f, char* out, std::size_t size) {
             std::snprintf(out, size, "dictionary length %llu, expected at least %llu (its head)",
                           u(f.found), u(f.expected));
             break;
-        case Fault::RecordShort:
-            std::snprintf(out, size, "sequence record %llu has %llu units, expected at least 2",
+        case Fault::NoRoot:
+            std::snprintf(out, size, "no nodes, expected at least the root of the tree");
+            break;
+        case Fault::ChildTotal:
+            std::snprintf(out, size,
+                          "the nodes have %llu children, expected %llu (every node but the root)",
                           u(f.found), u(f.expected));
             break;
-        case Fault::RecordOutside:
+        case Fault::ChildrenBefore:
             std::snprintf(out, size,
-                          "sequence record %llu: its units lie outside the sequence units",
+                          "node %llu's children begin at node %llu, expected after it (the "
+                          "nodes level by level)",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::ChildOrder:
+            std::snprintf(out, size,
+                          "node %llu does not sort after the child before it, expected "
+                          "children in strictly ascending order of their units",
                           u(f.found));
             break;
-        case Fault::RecordUnits:
+        case Fault::NodeUnit:
             std::snprintf(out, size,
-                          "sequence record %llu: unit %llu is U+FE0F or half of no pair, expected "
+                          "node %llu's unit U+%04llX is U+FE0F or half of no pair, expected "
                           "whole code points other than U+FE0F",
                           u(f.found), u(f.expected));
             break;
-        case Fault::Order:
+        case Fault::SequenceShort:
+            std::snprintf(out, size, "node %llu ends a sequence of %llu units, expected at least 2",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::SequenceLong:
+            std::snprintf(out, size, "node %llu lies %llu units deep, expected at most 255",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::Marks:
             std::snprintf(out, size,
-                          "sequence record %llu does not sort after the one before, expected "
-                          "records in strictly ascending order of their units",
-                          u(f.found));
+                          "%llu nodes marked as ending a sequence, expected %llu (the sequence "
+                          "count) and no mark past the last node",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::ClassEntry:
+            std::snprintf(out, size,
+                          "class entry %llu gives sequence %llu, expected sequence numbers in "
+                          "strictly ascending order below the sequence count",
+                          u(f.found), u(f.expected));
             break;
         case Fault::SecondName:
             std::snprintf(out, size,
-                          "second name %llu gives record %llu, expected record indices in "
-                          "strictly ascending order below the record count",
+                          "second name %llu gives sequence %llu, expected sequence numbers in "
+                          "strictly ascending order below the sequence count",
                           u(f.found), u(f.expected));
             break;
         case Fault::Grouping:

@@ -1,6 +1,7 @@
 // The companion file: opened and checked once, then only read.
 #include "udt/companion_file.h"
 
+#include <cstdint>
 #include <new>
 
 #include "platform/allocator.h"
@@ -14,6 +15,10 @@ struct CompanionFile {
     const std::uint8_t* view = nullptr;  // null for bytes the file does not own
     std::size_t view_length = 0;
     companion_check::Layout layout;
+    // For each node, where its children begin and the sequence it ends
+    // (companion_check::IndexNodes); one block of 2 * node_count entries.
+    std::uint32_t* first_child = nullptr;
+    std::uint32_t* sequence = nullptr;
     // Bit u is set when some sequence begins with unit u: the quick "no"
     // for every other unit, which is nearly every unit of a text.
     std::uint64_t first_units[65536 / 64] = {};
@@ -21,9 +26,9 @@ struct CompanionFile {
 
 namespace {
 
+using companion_check::ChildCount;
 using companion_check::Layout;
-using companion_check::RecordAt;
-using companion_check::UnitAt;
+using companion_check::NodeUnit;
 using namespace companion_format;
 
 bool is_high(char16_t u) {
@@ -35,35 +40,45 @@ CompanionFile* new_file() {
     return block == nullptr ? nullptr : new (block) CompanionFile;
 }
 
-// Validates the bytes into file and indexes the first units; the outcome.
+// Validates the bytes into file and indexes the nodes and the first units;
+// the outcome.
 CompanionOpening::Outcome check_and_index(CompanionFile& file, const std::uint8_t* bytes,
                                           std::size_t size, companion_check::Fault* fault) {
     if (!companion_check::Validate(bytes, size, &file.layout, fault)) {
         return CompanionOpening::Invalid;
     }
-    for (std::uint32_t i = 0; i < file.layout.record_count; ++i) {
-        const char16_t u = UnitAt(file.layout, RecordAt(file.layout, i).first_unit);
+    const std::size_t nodes = file.layout.node_count;
+    // Four bytes a node in the file, eight here: a 32-bit process may not
+    // be able to count them.
+    const std::uint64_t bytes_needed = std::uint64_t{2} * nodes * sizeof(std::uint32_t);
+    if (bytes_needed > SIZE_MAX) return CompanionOpening::NoMemory;
+    void* block = allocate(static_cast<std::size_t>(bytes_needed));
+    if (block == nullptr) return CompanionOpening::NoMemory;
+    file.first_child = static_cast<std::uint32_t*>(block);
+    file.sequence = file.first_child + nodes;
+    companion_check::IndexNodes(file.layout, file.first_child, file.sequence);
+    for (std::uint32_t k = 0; k < ChildCount(file.layout, 0); ++k) {
+        const char16_t u = NodeUnit(file.layout, 1 + k);
         file.first_units[u >> 6] |= std::uint64_t{1} << (u & 63);
     }
     return CompanionOpening::Ready;
 }
 
-// The first of the records in [low, high) whose unit at depth is at least
-// unit (when above is false) or above it (when above is true).  Every record
-// there has more than depth units.
-std::uint32_t bound(const Layout& layout, std::uint32_t low, std::uint32_t high,
-                    std::uint32_t depth, char16_t unit, bool above) {
+// The child of node whose unit is unit; 0 (the root, no one's child) for none.
+std::uint32_t child_of(const CompanionFile& file, std::uint32_t node, char16_t unit) {
+    std::uint32_t low = file.first_child[node];
+    std::uint32_t high = low + ChildCount(file.layout, node);
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
-        const char16_t u =
-            UnitAt(layout, std::uint64_t{RecordAt(layout, middle).first_unit} + depth);
-        if (u < unit || (above && u == unit)) {
+        const char16_t u = NodeUnit(file.layout, middle);
+        if (u == unit) return middle;
+        if (u < unit) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    return low;
+    return 0;
 }
 
 // The name entry's units, counted or copied.
@@ -98,23 +113,6 @@ void copy_name(const CompanionFile& file, std::uint32_t position, char16_t* out)
     NameCopy copy;
     copy.out = out;
     name_entry::Walk(file.layout.names, position, copy);
-}
-
-std::uint32_t second_name_of(const Layout& layout, std::uint32_t record, std::uint32_t first) {
-    std::uint32_t low = 0;
-    std::uint32_t high = layout.second_name_count;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        const std::uint8_t* entry = layout.second_names + kSecondNameLength * middle;
-        const std::uint32_t index = companion_check::u32_at(entry + kSecondNameRecordOffset);
-        if (index == record) return companion_check::u32_at(entry + kSecondNameNameOffset);
-        if (index < record) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return first;
 }
 
 }  // namespace
@@ -179,58 +177,48 @@ void DestroyCompanionFile(CompanionFile* file) {
     if (file == nullptr) return;
     if (file->view != nullptr) platform::UnmapView(file->view, file->view_length);
     if (file->mapping != platform::kNoHandle) platform::CloseMapping(file->mapping);
+    if (file->first_child != nullptr) release(file->first_child);
     if (file->file != platform::kNoHandle) platform::CloseFile(file->file);
     file->~CompanionFile();
     release(file);
 }
 
-// The records in [low, high) share the first depth units, which the text
-// gave at the units before at; each step keeps those whose next unit is the
-// text's next, skipping a U+FE0F of the text between two code points.  A
-// record of exactly depth units is the first of its range and the longest
-// match so far.  At most 255 steps of two binary searches each.
+// From the root, each step goes to the child of the text's next unit,
+// skipping a U+FE0F of the text between two code points; a marked node on
+// the way is the longest match so far.  At most 255 steps of one binary
+// search each.
 bool FindLongestSequence(const CompanionFile& file, const char16_t* text, std::size_t available,
                          SequenceMatch* match) {
     if (available < kShortestSequence) return false;
     const char16_t first = text[0];
     if ((file.first_units[first >> 6] & (std::uint64_t{1} << (first & 63))) == 0) return false;
 
-    const Layout& layout = file.layout;
-    std::uint32_t low = 0;
-    std::uint32_t high = layout.record_count;
+    std::uint32_t node = 0;
     std::size_t at = 0;
-    std::uint32_t depth = 0;
-    bool found = false;
-    std::uint32_t best = 0;
+    std::uint32_t best = companion_check::kNoSequence;
     std::size_t best_end = 0;
-    while (low < high) {
-        if (depth > 0 && RecordAt(layout, low).count == depth) {
-            found = true;
-            best = low;
+    for (;;) {
+        if (at > 0 && file.sequence[node] != companion_check::kNoSequence) {
+            best = file.sequence[node];
             best_end = at;
-            ++low;
-            if (low == high) break;
         }
-        if (depth > 0 && !is_high(text[at - 1])) {
+        if (ChildCount(file.layout, node) == 0) break;
+        if (at > 0 && !is_high(text[at - 1])) {
             while (at < available && text[at] == kPresentationSelector) ++at;
         }
         if (at >= available) break;
-        const char16_t unit = text[at];
-        const std::uint32_t begin = bound(layout, low, high, depth, unit, false);
-        const std::uint32_t end = bound(layout, begin, high, depth, unit, true);
-        low = begin;
-        high = end;
-        ++depth;
+        node = child_of(file, node, text[at]);
+        if (node == 0) break;
         ++at;
     }
-    if (!found) return false;
+    if (best == companion_check::kNoSequence) return false;
     if (best_end < available && text[best_end] == kPresentationSelector) ++best_end;
-    const companion_check::Record record = RecordAt(layout, best);
+    const companion_check::ClassAndFlags kind = companion_check::ClassOf(file.layout, best);
     match->length = static_cast<std::uint32_t>(best_end);
-    match->char_class = record.char_class;
-    match->flags = record.flags;
-    match->name = record.name;
-    match->second_name = second_name_of(layout, best, record.name);
+    match->char_class = kind.char_class;
+    match->flags = kind.flags;
+    match->name = companion_check::FirstName(file.layout, best);
+    match->second_name = companion_check::SecondName(file.layout, best);
     return true;
 }
 

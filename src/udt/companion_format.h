@@ -1,8 +1,9 @@
 // The layout of a companion file (SeqNNNNN.udt), written once: the head's
-// fields, the regions in their order, the sequence records, the texts and
-// the grouping, and the limits the writer keeps.  The library's loader, the
-// data writer and reader, the tests and the fuzzers all take the layout from
-// here; docs/data-format.md describes it in words.
+// fields, the regions in their order, the prefix tree of the sequences,
+// their names, classes and second names, the texts and the grouping, and
+// the limits the writer keeps.  The library's loader, the data writer and
+// reader, the tests and the fuzzers all take the layout from here;
+// docs/data-format.md describes it in words.
 //
 // Names (of sequences and of the texts) are name entries of the character
 // data file's forms (udt_format.h), read from the companion's own dictionary
@@ -19,27 +20,32 @@ namespace nrv::companion_format {
 
 // ---- the head -----------------------------------------------------------------
 // A 64-byte head, then the regions one after another with nothing between
-// them: the sequence records, the second names, the sequence units, the
-// dictionary and the name pool; they end exactly at the content's end,
-// where the 16-byte trailer of udt_format.h follows.
+// them: the nodes of the sequences' prefix tree, the marks of the nodes that
+// end a sequence, the sequences' names, their classes and flags where they
+// are not the file's own, the second names, the dictionary and the name
+// pool; they end exactly at the content's end, where the 16-byte trailer of
+// udt_format.h follows.
 
 inline constexpr std::uint64_t kHeadLength = 64;
 inline constexpr std::uint64_t kTrailerLength = udt_format::kTrailerLength;
 inline constexpr std::uint64_t kSmallestFile = kHeadLength + kTrailerLength;
 
 inline constexpr std::uint8_t kMagic[4] = {'N', 'S', 'E', 'Q'};
-inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersion = 2;
 
 inline constexpr std::uint64_t kMagicOffset = 0;
 inline constexpr std::uint64_t kVersionOffset = 4;
 inline constexpr std::uint64_t kContentLengthOffset = 8;      // L: the file is L + 16 bytes
-inline constexpr std::uint64_t kSequenceCountOffset = 12;     // N records
-inline constexpr std::uint64_t kSecondNameCountOffset = 16;   // M second names
-inline constexpr std::uint64_t kUnitCountOffset = 20;         // U units of sequences
-inline constexpr std::uint64_t kDictionaryLengthOffset = 24;  // D bytes, its head included
-inline constexpr std::uint64_t kPoolLengthOffset = 28;        // P bytes
-inline constexpr std::uint64_t kTextsOffset = 32;             // kTextCount name positions
-inline constexpr std::uint64_t kGroupingOffset = 48;          // primary, then secondary
+inline constexpr std::uint64_t kNodeCountOffset = 12;         // T nodes, the root included
+inline constexpr std::uint64_t kSequenceCountOffset = 16;     // N sequences (marked nodes)
+inline constexpr std::uint64_t kClassCountOffset = 20;        // K classes and flags of their own
+inline constexpr std::uint64_t kSecondNameCountOffset = 24;   // M second names
+inline constexpr std::uint64_t kDictionaryLengthOffset = 28;  // D bytes, its head included
+inline constexpr std::uint64_t kPoolLengthOffset = 32;        // P bytes
+inline constexpr std::uint64_t kTextsOffset = 36;             // kTextCount name positions
+inline constexpr std::uint64_t kGroupingOffset = 52;          // primary, then secondary
+inline constexpr std::uint64_t kDefaultClassOffset = 54;      // the class of most sequences
+inline constexpr std::uint64_t kDefaultFlagsOffset = 55;      // and their flags
 
 // ---- the texts ------------------------------------------------------------------
 
@@ -60,17 +66,24 @@ inline constexpr char16_t kNamePart[] = u"{name}";
 // Grouping sizes: both 0 (none), or both 1..9.
 inline constexpr std::uint8_t kLargestGroup = 9;
 
-// ---- sequence records -----------------------------------------------------------
-// Twelve bytes each, in strictly ascending order of their units compared
-// one by one as unsigned 16-bit numbers (a sequence before any longer one
-// it begins).
+// ---- the prefix tree ------------------------------------------------------------
+// The sequences' UTF-16 units as a tree: each node but the root stands for
+// one unit after its parent's, so that a node spells the units on the path
+// to it.  The nodes are numbered level by level, the root 0 first, and a
+// node's children follow one another in strictly ascending order of their
+// units, so that the children of node i begin at 1 + the sum of the child
+// counts of the nodes before i.  Four bytes a node.
 
-inline constexpr std::uint64_t kRecordLength = 12;
-inline constexpr std::uint64_t kRecordUnitsOffset = 0;  // position of the first unit, in units
-inline constexpr std::uint64_t kRecordCountOffset = 4;  // its units, 2..255
-inline constexpr std::uint64_t kRecordClassOffset = 5;
-inline constexpr std::uint64_t kRecordFlagsOffset = 6;  // the record flag bits of udt_format.h
-inline constexpr std::uint64_t kRecordNameOffset = 8;   // the first name's position
+inline constexpr std::uint64_t kNodeLength = 4;
+inline constexpr std::uint64_t kNodeUnitOffset = 0;   // the unit (the root's is 0, not read)
+inline constexpr std::uint64_t kNodeChildOffset = 2;  // its children's count
+
+// The marks: one bit a node, bit i % 8 of byte i / 8, set where the units
+// of the path end a sequence; the bits past the last node are clear.  The
+// sequences are numbered in the order of their nodes.
+inline std::uint64_t MarkBytes(std::uint64_t nodes) {
+    return (nodes + 7) / 8;
+}
 
 inline constexpr std::uint32_t kShortestSequence = 2;   // units
 inline constexpr std::uint32_t kLongestSequence = 255;  // units
@@ -78,14 +91,28 @@ inline constexpr std::uint32_t kLongestSequence = 255;  // units
 // The emoji presentation selector: never stored, skipped in the text.
 inline constexpr char16_t kPresentationSelector = 0xFE0F;
 
-// ---- second names ---------------------------------------------------------------
-// Eight bytes each: a record's index and the position of its second name,
-// in strictly ascending order of index; a record without one has its first
-// name as its second.
+// ---- names, classes and flags ------------------------------------------------------
+// Three bytes a sequence, in the order of the sequences: the position of its
+// first name in the pool, in units.
+inline constexpr std::uint64_t kNameLength = 3;
+inline constexpr std::uint32_t kLargestNamePosition = 0xFFFFFF;
 
-inline constexpr std::uint64_t kSecondNameLength = 8;
+// Five bytes each: a sequence's number (24 bits), then its class and flags
+// in one byte each, in strictly ascending order of number; every other
+// sequence has the head's default class and flags.
+inline constexpr std::uint64_t kClassLength = 5;
+inline constexpr std::uint64_t kClassSequenceOffset = 0;
+inline constexpr std::uint64_t kClassClassOffset = 3;
+inline constexpr std::uint64_t kClassFlagsOffset = 4;
+
+// ---- second names ---------------------------------------------------------------
+// Six bytes each: a sequence's number and the position of its second name
+// (24 bits each), in strictly ascending order of number; a sequence without
+// one has its first name as its second.
+
+inline constexpr std::uint64_t kSecondNameLength = 6;
 inline constexpr std::uint64_t kSecondNameRecordOffset = 0;
-inline constexpr std::uint64_t kSecondNameNameOffset = 4;
+inline constexpr std::uint64_t kSecondNameNameOffset = 3;
 
 // ---- the dictionary -------------------------------------------------------------
 // As the character data file's dictionary section: an 8-byte head (not

@@ -48,6 +48,11 @@ std::string good_file() {
     return companion_file_bytes(fixture_sequences(), fixture_texts());
 }
 
+// One sequence of the most units a sequence may have.
+std::string longest_file() {
+    return companion_file_bytes({{std::vector<std::uint32_t>(255, 0x41), 0x04, 10, u"long", {}}});
+}
+
 // An opened file over bytes it does not own; both live as long as it.
 struct Opened {
     std::string bytes;
@@ -195,27 +200,61 @@ void fix_sum(std::string& file) {
             udt_format::CheckWordSum(reinterpret_cast<const std::uint8_t*>(file.data()), content));
 }
 
-std::size_t record_at(std::size_t i) {
-    return format::kHeadLength + format::kRecordLength * i;
+std::size_t node_at(std::size_t i) {
+    return format::kHeadLength + format::kNodeLength * i;
 }
 
-std::size_t units_at(const std::string& file) {
-    return record_at(get_u32(file, format::kSequenceCountOffset)) +
-           format::kSecondNameLength * get_u32(file, format::kSecondNameCountOffset);
+std::uint32_t count_at(const std::string& file, std::size_t offset) {
+    return get_u32(file, offset);
 }
 
-// The unit position of record i's first unit, as the file gives it.
-std::size_t unit_of(const std::string& file, std::size_t i, std::size_t k) {
-    return units_at(file) + 2 * (get_u32(file, record_at(i)) + k);
+std::size_t marks_at(const std::string& file) {
+    return node_at(count_at(file, format::kNodeCountOffset));
+}
+
+std::size_t names_at(const std::string& file) {
+    return marks_at(file) + format::MarkBytes(count_at(file, format::kNodeCountOffset));
+}
+
+std::size_t classes_at(const std::string& file) {
+    return names_at(file) + format::kNameLength * count_at(file, format::kSequenceCountOffset);
 }
 
 std::size_t seconds_at(const std::string& file) {
-    return record_at(get_u32(file, format::kSequenceCountOffset));
+    return classes_at(file) + format::kClassLength * count_at(file, format::kClassCountOffset);
 }
 
 std::size_t pool_at(const std::string& file) {
-    return units_at(file) + 2 * get_u32(file, format::kUnitCountOffset) +
-           get_u32(file, format::kDictionaryLengthOffset);
+    return seconds_at(file) +
+           format::kSecondNameLength * count_at(file, format::kSecondNameCountOffset) +
+           count_at(file, format::kDictionaryLengthOffset);
+}
+
+void put_u24(std::string& file, std::size_t at, std::uint32_t value) {
+    put_u16(file, at, static_cast<std::uint16_t>(value));
+    file[at + 2] = static_cast<char>(value >> 16);
+}
+
+void add_to_count(std::string& file, std::size_t offset, std::int64_t change) {
+    put_u32(file, offset, static_cast<std::uint32_t>(count_at(file, offset) + change));
+}
+
+void set_mark(std::string& file, std::size_t node) {
+    file[marks_at(file) + node / 8] =
+        static_cast<char>(file[marks_at(file) + node / 8] | (1 << (node % 8)));
+}
+
+// Gives the last node a child of its own, one level deeper, unmarked.
+void add_leaf_to_last_node(std::string& file) {
+    const std::size_t nodes = count_at(file, format::kNodeCountOffset);
+    put_u16(file, node_at(nodes - 1) + format::kNodeChildOffset, 1);
+    const std::size_t extra_mark = format::MarkBytes(nodes + 1) - format::MarkBytes(nodes);
+    file.insert(marks_at(file) + format::MarkBytes(nodes), extra_mark, '\0');
+    file.insert(node_at(nodes), std::string("\x41\0\0\0", 4));
+    put_u32(file, format::kNodeCountOffset, static_cast<std::uint32_t>(nodes + 1));
+    add_to_count(file, format::kContentLengthOffset,
+                 static_cast<std::int64_t>(format::kNodeLength + extra_mark));
+    fix_sum(file);
 }
 
 TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
@@ -225,6 +264,7 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
         std::function<void(std::string&)> patch;
         Check check;
         const char* message;  // a part of what Describe says
+        std::string (*base)() = good_file;
     };
     const Case cases[] = {
         {"nothing", [](std::string& f) { f.clear(); }, Check::SizeUnderHead,
@@ -235,8 +275,8 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
          "expected the bytes NSEQ"},
         {"a character data file's start", [](std::string& f) { put_u32(f, 0, 22); }, Check::Magic,
          "magic 0x00000016"},
-        {"version 2", [](std::string& f) { put_u16(f, format::kVersionOffset, 2); }, Check::Version,
-         "version 2, expected 1"},
+        {"version 1", [](std::string& f) { put_u16(f, format::kVersionOffset, 1); }, Check::Version,
+         "version 1, expected 2"},
         {"one byte more", [](std::string& f) { f.push_back('\0'); }, Check::Size,
          "expected 1 less"},
         {"cut in the trailer", [](std::string& f) { f.pop_back(); }, Check::Size,
@@ -246,11 +286,8 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
          "expected 4294967311"},
         {"a byte changed", [](std::string& f) { f[format::kHeadLength + 5] ^= 1; },
          Check::CheckWord, "check word 0x"},
-        {"a record count one too many",
-         [](std::string& f) {
-             put_u32(f, format::kSequenceCountOffset, get_u32(f, format::kSequenceCountOffset) + 1);
-             fix_sum(f);
-         },
+        {"a node count one too many",
+         [](std::string& f) { add_to_count(f, format::kNodeCountOffset, 1), fix_sum(f); },
          Check::Regions, "regions end at"},
         {"a pool length near 2^32",
          [](std::string& f) { put_u32(f, format::kPoolLengthOffset, 0xFFFFFFF0), fix_sum(f); },
@@ -263,42 +300,71 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
              fix_sum(f);
          },
          Check::DictionaryShort, "dictionary length 4, expected at least 8"},
-        {"a record of one unit",
-         [](std::string& f) { f[record_at(2) + format::kRecordCountOffset] = 1, fix_sum(f); },
-         Check::RecordShort, "sequence record 2 has 1 units"},
-        {"a record whose units run past the sequence units",
+        {"no nodes, their bytes given to the pool",
          [](std::string& f) {
-             put_u32(f, record_at(3), get_u32(f, format::kUnitCountOffset) - 1), fix_sum(f);
-         },
-         Check::RecordOutside, "sequence record 3: its units lie outside"},
-        {"a record's units at the largest position",
-         [](std::string& f) { put_u32(f, record_at(0), 0xFFFFFFFF), fix_sum(f); },
-         Check::RecordOutside, "sequence record 0"},
-        {"a U+FE0F stored",
-         [](std::string& f) { put_u16(f, unit_of(f, 0, 1), 0xFE0F), fix_sum(f); },
-         Check::RecordUnits, "sequence record 0: unit 1 is U+FE0F"},
-        {"a high surrogate without its low half",
-         [](std::string& f) { put_u16(f, unit_of(f, 0, 1), 0xD83D), fix_sum(f); },
-         Check::RecordUnits, "unit 1 is U+FE0F or half of no pair"},
-        {"two records swapped",
-         [](std::string& f) {
-             const std::string first = f.substr(record_at(0), format::kRecordLength);
-             f.replace(record_at(0), format::kRecordLength,
-                       f.substr(record_at(1), format::kRecordLength));
-             f.replace(record_at(1), format::kRecordLength, first);
+             const std::uint32_t nodes = count_at(f, format::kNodeCountOffset);
+             add_to_count(f, format::kPoolLengthOffset,
+                          format::kNodeLength * nodes + format::MarkBytes(nodes));
+             put_u32(f, format::kNodeCountOffset, 0);
              fix_sum(f);
          },
-         Check::Order, "sequence record 1 does not sort after"},
-        {"a record given twice",
+         Check::NoRoot, "no nodes, expected at least the root"},
+        {"a child more than there are nodes",
+         [](std::string& f) { put_u16(f, node_at(0) + format::kNodeChildOffset, 5), fix_sum(f); },
+         Check::ChildTotal, "children, expected"},
+        {"the root's children given to its first child",
          [](std::string& f) {
-             f.replace(record_at(1), format::kRecordLength,
-                       f.substr(record_at(0), format::kRecordLength));
+             put_u16(f, node_at(0) + format::kNodeChildOffset, 0);
+             put_u16(f, node_at(1) + format::kNodeChildOffset, 5);
              fix_sum(f);
          },
-         Check::Order, "sequence record 1"},
-        {"a second name of a record past the last",
-         [](std::string& f) { put_u32(f, seconds_at(f), 99), fix_sum(f); }, Check::SecondName,
-         "second name 0 gives record 99"},
+         Check::ChildrenBefore, "node 1's children begin at node 1, expected after it"},
+        {"two children swapped",
+         [](std::string& f) {
+             put_u16(f, node_at(1), 0x31), put_u16(f, node_at(2), 0x23), fix_sum(f);
+         },
+         Check::ChildOrder, "node 2 does not sort after the child before it"},
+        {"a sequence given twice", [](std::string& f) { put_u16(f, node_at(2), 0x23), fix_sum(f); },
+         Check::ChildOrder, "node 2 does not sort after"},
+        {"a U+FE0F stored", [](std::string& f) { put_u16(f, node_at(5), 0xFE0F), fix_sum(f); },
+         Check::NodeUnit, "node 5's unit U+FE0F is U+FE0F or half of no pair"},
+        {"a high surrogate followed by no low one",
+         [](std::string& f) { put_u16(f, node_at(7), 0x0041), fix_sum(f); }, Check::NodeUnit,
+         "node 7's unit U+0041"},
+        {"a low surrogate first",
+         [](std::string& f) { put_u16(f, node_at(1), 0xDC00), fix_sum(f); }, Check::NodeUnit,
+         "node 1's unit U+DC00"},
+        {"a sequence of one unit",
+         [](std::string& f) {
+             set_mark(f, 1);
+             add_to_count(f, format::kSequenceCountOffset, 1);
+             add_to_count(f, format::kPoolLengthOffset, -3);
+             fix_sum(f);
+         },
+         Check::SequenceShort, "node 1 ends a sequence of 1 units, expected at least 2"},
+        {"a mark more than the sequences", [](std::string& f) { set_mark(f, 1), fix_sum(f); },
+         Check::Marks, "10 nodes marked as ending a sequence, expected 9"},
+        {"a mark past the last node",
+         [](std::string& f) {
+             const std::uint32_t nodes = count_at(f, format::kNodeCountOffset);
+             ASSERT_NE(nodes % 8, 0u);
+             set_mark(f, nodes);
+             add_to_count(f, format::kSequenceCountOffset, 1);
+             add_to_count(f, format::kPoolLengthOffset, -3);
+             fix_sum(f);
+         },
+         Check::Marks, "10 nodes marked as ending a sequence, expected 10"},
+        {"a node 256 units deep", add_leaf_to_last_node, Check::SequenceLong,
+         "node 256 lies 256 units deep, expected at most 255", longest_file},
+        {"a class entry of a sequence past the last",
+         [](std::string& f) {
+             ASSERT_GT(count_at(f, format::kClassCountOffset), 0u);
+             put_u24(f, classes_at(f), 99), fix_sum(f);
+         },
+         Check::ClassEntry, "class entry 0 gives sequence 99"},
+        {"a second name of a sequence past the last",
+         [](std::string& f) { put_u24(f, seconds_at(f), 99), fix_sum(f); }, Check::SecondName,
+         "second name 0 gives sequence 99"},
         {"grouping 3 0", [](std::string& f) { f[format::kGroupingOffset + 1] = 0, fix_sum(f); },
          Check::Grouping, "grouping 3 0, expected both 0 or both 1 to 9"},
         {"grouping 10 3", [](std::string& f) { f[format::kGroupingOffset] = 10, fix_sum(f); },
@@ -336,7 +402,7 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
     write_data_file(folder.path(), 1033, {{0x41, 0x05, 2, u"a", {}}});
     const std::string data = folder.path().string();
     for (const Case& c : cases) {
-        std::string file = good_file();
+        std::string file = c.base();
         c.patch(file);
         write_file(folder.path() / "Seq01033.udt", file);
         nrv_engine* engine = nullptr;
@@ -371,11 +437,11 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
 // of another's bytes.
 TEST(CompanionChecks, AMalformedSequenceNameReadsAsEmpty) {
     std::string file = good_file();
-    put_u32(file, record_at(0) + format::kRecordNameOffset, 0x00FFFFFF);
+    put_u24(file, names_at(file), 0xFFFFFF);
     fix_sum(file);
     Opened opened(file);
     ASSERT_EQ(opened.opening.outcome, CompanionOpening::Ready);
-    const std::u16string keycap = u"#\u20E3";  // the first record in the file's order
+    const std::u16string keycap = u"#\u20E3";  // the first sequence in the file's order
     SequenceMatch match;
     ASSERT_TRUE(FindLongestSequence(*opened.opening.file, keycap.data(), 2, &match));
     EXPECT_EQ(SequenceNameLength(*opened.opening.file, match), 0u);
@@ -440,7 +506,7 @@ TEST(CompanionOpen, TheEngineOpensItBesideTheDataFileOrFailsNamingIt) {
         {1031, NRV_OK, false, ""},
         {1036, NRV_E_INVALID_FILE, false,
          data + separator +
-             "Seq01036.udt: cannot open the engine: companion file: version 7, expected 1"},
+             "Seq01036.udt: cannot open the engine: companion file: version 7, expected 2"},
         {100000, NRV_E_INVALID_FILE, false, data + separator + "Seq00044.udt: cannot open"},
     };
     for (const auto& c : cases) {

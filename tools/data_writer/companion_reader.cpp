@@ -30,13 +30,12 @@ bool decode(const Layout& file, std::uint32_t position, std::u16string* out) {
     return true;
 }
 
-std::vector<std::uint32_t> codes_of(const Layout& file, const companion_check::Record& r) {
+std::vector<std::uint32_t> codes_of(const std::u16string& units) {
     std::vector<std::uint32_t> codes;
-    for (std::uint32_t k = 0; k < r.count; ++k) {
-        const std::uint32_t u = companion_check::UnitAt(file, std::uint64_t{r.first_unit} + k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < r.count) {
-            const std::uint32_t low =
-                companion_check::UnitAt(file, std::uint64_t{r.first_unit} + ++k);
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const std::uint32_t u = units[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size()) {
+            const std::uint32_t low = units[++k];
             codes.push_back(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         } else {
             codes.push_back(u);
@@ -63,26 +62,42 @@ CompanionReport ReadCompanionFile(std::string_view bytes) {
         report.fault = text;
         return report;
     }
-    report.sequences = file.record_count;
+    report.sequences = file.sequence_count;
     report.second_names = file.second_name_count;
-    report.units = file.unit_count;
-    std::vector<std::uint32_t> seconds(file.record_count, layout::kNoText);
-    for (std::uint32_t j = 0; j < file.second_name_count; ++j) {
-        const std::uint8_t* entry = file.second_names + layout::kSecondNameLength * j;
-        seconds[companion_check::u32_at(entry + layout::kSecondNameRecordOffset)] =
-            companion_check::u32_at(entry + layout::kSecondNameNameOffset);
+    report.nodes = file.node_count;
+    std::vector<std::uint32_t> first_child(file.node_count);
+    std::vector<std::uint32_t> number(file.node_count);
+    companion_check::IndexNodes(file, first_child.data(), number.data());
+    // The sequences in ascending order of their units: the tree depth first,
+    // each node's children in their order.
+    struct Step {
+        std::uint32_t node;
+        std::size_t depth;
+    };
+    std::vector<Step> stack;
+    for (std::uint32_t k = companion_check::ChildCount(file, 0); k > 0; --k) {
+        stack.push_back({first_child[0] + k - 1, 1});
     }
-    for (std::uint32_t i = 0; i < file.record_count; ++i) {
-        const companion_check::Record r = companion_check::RecordAt(file, i);
+    std::u16string units;
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        units.resize(step.depth - 1);
+        units.push_back(companion_check::NodeUnit(file, step.node));
+        for (std::uint32_t k = companion_check::ChildCount(file, step.node); k > 0; --k) {
+            stack.push_back({first_child[step.node] + k - 1, step.depth + 1});
+        }
+        const std::uint32_t i = number[step.node];
+        if (i == companion_check::kNoSequence) continue;
+        const companion_check::ClassAndFlags kind = companion_check::ClassOf(file, i);
         SequenceRecord record;
-        record.codes = codes_of(file, r);
-        record.char_class = r.char_class;
-        record.flags = r.flags;
-        const bool first = decode(file, r.name, &record.first_name);
-        const std::uint32_t second_at = seconds[i] == layout::kNoText ? r.name : seconds[i];
-        const bool second = decode(file, second_at, &record.second_name);
+        record.codes = codes_of(units);
+        record.char_class = kind.char_class;
+        record.flags = kind.flags;
+        const bool first = decode(file, companion_check::FirstName(file, i), &record.first_name);
+        const bool second = decode(file, companion_check::SecondName(file, i), &record.second_name);
         if ((!first || !second) && report.name_fault.empty()) {
-            report.name_fault = "sequence record " + std::to_string(i) + ": the " +
+            report.name_fault = "sequence " + std::to_string(i) + ": the " +
                                 (first ? "second" : "first") + " name's entry is malformed";
         }
         report.source.sequences.push_back(std::move(record));

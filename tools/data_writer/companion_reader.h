@@ -15,7 +15,7 @@ struct CompanionReport {
     std::uint64_t file_size = 0;
     std::uint64_t sequences = 0;
     std::uint64_t second_names = 0;
-    std::uint64_t units = 0;
+    std::uint64_t nodes = 0;  // of the sequences' prefix tree, the root included
     // The check that failed, in the words of the engine's message; empty
     // when the library opens the file.
     std::string fault;

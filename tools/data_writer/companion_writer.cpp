@@ -122,7 +122,60 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
         if (!fault.empty()) throw DataFileError(fault);
     }
 
-    // The names: the records' in their order, then the texts'.
+    // The prefix tree of the sorted units, then its nodes numbered level by
+    // level, each node's children in ascending order of their units.
+    struct Building {
+        char16_t unit = 0;
+        std::map<char16_t, std::size_t> children;
+        const SequenceRecord* record = nullptr;
+    };
+    std::vector<Building> tree(1);
+    for (const Sorted& s : sorted) {
+        std::size_t node = 0;
+        for (char16_t unit : s.units) {
+            const auto found = tree[node].children.find(unit);
+            if (found != tree[node].children.end()) {
+                node = found->second;
+                continue;
+            }
+            const std::size_t child = tree.size();
+            tree[node].children.emplace(unit, child);
+            tree.emplace_back();
+            tree.back().unit = unit;
+            node = child;
+        }
+        tree[node].record = s.record;
+    }
+    std::vector<std::size_t> level_order{0};
+    for (std::size_t i = 0; i < level_order.size(); ++i) {
+        for (const auto& [unit, child] : tree[level_order[i]].children) {
+            level_order.push_back(child);
+        }
+    }
+    if (level_order.size() > 0xFFFFFFFFu) {
+        throw DataFileError("the sequences make " + std::to_string(level_order.size()) +
+                            " nodes; at most 4294967295 fit");
+    }
+    // The sequences, numbered in the order of their nodes.
+    std::vector<const SequenceRecord*> numbered;
+    for (std::size_t node : level_order) {
+        if (tree[node].record != nullptr) numbered.push_back(tree[node].record);
+    }
+
+    // The class and flags most sequences have (ties to the smaller pair)
+    // are the file's; the others are listed.
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::size_t> kinds;
+    for (const SequenceRecord* r : numbered) ++kinds[{r->char_class, r->flags}];
+    std::pair<std::uint8_t, std::uint8_t> usual{0, 0};
+    std::size_t usual_count = 0;
+    for (const auto& [kind, count] : kinds) {
+        if (count > usual_count) {
+            usual = kind;
+            usual_count = count;
+        }
+    }
+
+    // The names: the sequences' in their order, then the texts'.
     std::vector<std::u16string> names;
     std::map<std::u16string, std::size_t> name_index;
     const auto add_name = [&](const std::u16string& name) {
@@ -132,9 +185,9 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
         }
         if (name_index.emplace(name, names.size()).second) names.push_back(name);
     };
-    for (const Sorted& s : sorted) {
-        add_name(s.record->first_name);
-        add_name(s.record->second_name);
+    for (const SequenceRecord* r : numbered) {
+        add_name(r->first_name);
+        add_name(r->second_name);
     }
     for (const std::optional<std::u16string>& text : source.texts) {
         if (text) add_name(*text);
@@ -149,49 +202,54 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     const auto position = [&](const std::u16string& name) {
         return pool.name_offset[name_index.at(name)];
     };
-
-    // The units, longest sequences first: one found whole among those
-    // written already (a sequence that begins a longer one, say) is not
-    // written again.
-    std::vector<std::size_t> placing(sorted.size());
-    for (std::size_t i = 0; i < placing.size(); ++i) placing[i] = i;
-    std::stable_sort(placing.begin(), placing.end(), [&](std::size_t a, std::size_t b) {
-        return sorted[a].units.size() > sorted[b].units.size();
-    });
-    std::u16string units;
-    std::vector<std::uint32_t> first_unit(sorted.size());
-    for (std::size_t i : placing) {
-        std::size_t at = units.find(sorted[i].units);
-        if (at == std::u16string::npos) {
-            at = units.size();
-            units += sorted[i].units;
-        }
-        first_unit[i] = static_cast<std::uint32_t>(at);
+    if (!pool.name_offset.empty() && pool.name_offset.back() > layout::kLargestNamePosition) {
+        throw DataFileError("the name pool would reach unit " +
+                            std::to_string(pool.name_offset.back()) +
+                            "; names begin at most at unit 16777215");
+    }
+    if (numbered.size() > layout::kLargestNamePosition) {
+        throw DataFileError(std::to_string(numbered.size()) + " sequences; at most 16777215 fit");
     }
 
-    Bytes records;
+    Bytes nodes;
+    std::string marks(layout::MarkBytes(level_order.size()), '\0');
+    for (std::size_t i = 0; i < level_order.size(); ++i) {
+        const Building& node = tree[level_order[i]];
+        if (node.children.size() > 0xFFFF) {
+            throw DataFileError("a unit is followed by " + std::to_string(node.children.size()) +
+                                " different units in the sequences; at most 65535 fit");
+        }
+        nodes.u16(static_cast<std::uint16_t>(node.unit));
+        nodes.u16(static_cast<std::uint16_t>(node.children.size()));
+        if (node.record != nullptr) marks[i / 8] = static_cast<char>(marks[i / 8] | (1 << (i % 8)));
+    }
+    Bytes first_names;
+    Bytes classes;
     Bytes seconds;
+    std::uint32_t class_count = 0;
     std::uint32_t second_count = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const SequenceRecord& r = *sorted[i].record;
-        records.u32(first_unit[i]);
-        records.u8(static_cast<std::uint8_t>(sorted[i].units.size()));
-        records.u8(r.char_class);
-        records.u8(r.flags);
-        records.u8(0);
-        records.u32(position(r.first_name));
+    for (std::size_t i = 0; i < numbered.size(); ++i) {
+        const SequenceRecord& r = *numbered[i];
+        first_names.u24(position(r.first_name));
+        if (std::pair{r.char_class, r.flags} != usual) {
+            classes.u24(static_cast<std::uint32_t>(i));
+            classes.u8(r.char_class);
+            classes.u8(r.flags);
+            ++class_count;
+        }
         if (r.second_name != r.first_name) {
-            seconds.u32(static_cast<std::uint32_t>(i));
-            seconds.u32(position(r.second_name));
+            seconds.u24(static_cast<std::uint32_t>(i));
+            seconds.u24(position(r.second_name));
             ++second_count;
         }
     }
 
     const std::uint64_t dictionary_length =
         layout::kDictionaryHeadLength + dictionary.bytes.view().size();
-    const std::uint64_t content_length = layout::kHeadLength + records.view().size() +
-                                         seconds.view().size() + 2 * units.size() +
-                                         dictionary_length + pool.bytes.view().size();
+    const std::uint64_t content_length = layout::kHeadLength + nodes.view().size() + marks.size() +
+                                         first_names.view().size() + classes.view().size() +
+                                         seconds.view().size() + dictionary_length +
+                                         pool.bytes.view().size();
     if (content_length + layout::kTrailerLength > udt_format::kLargestFile) {
         throw DataFileError("the companion file would have " +
                             std::to_string(content_length + layout::kTrailerLength) +
@@ -203,9 +261,10 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     file.u16(layout::kVersion);
     file.zeros(2);
     file.u32(static_cast<std::uint32_t>(content_length));
-    file.u32(static_cast<std::uint32_t>(sorted.size()));
+    file.u32(static_cast<std::uint32_t>(level_order.size()));
+    file.u32(static_cast<std::uint32_t>(numbered.size()));
+    file.u32(class_count);
     file.u32(second_count);
-    file.u32(static_cast<std::uint32_t>(units.size()));
     file.u32(static_cast<std::uint32_t>(dictionary_length));
     file.u32(static_cast<std::uint32_t>(pool.bytes.view().size()));
     for (const std::optional<std::u16string>& text : source.texts) {
@@ -213,10 +272,14 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     }
     file.u8(source.primary_group);
     file.u8(source.secondary_group);
-    file.zeros(layout::kHeadLength - layout::kGroupingOffset - 2);
-    file.str() += records.view();
+    file.u8(usual.first);
+    file.u8(usual.second);
+    file.zeros(layout::kHeadLength - layout::kDefaultFlagsOffset - 1);
+    file.str() += nodes.view();
+    file.str() += marks;
+    file.str() += first_names.view();
+    file.str() += classes.view();
     file.str() += seconds.view();
-    file.units(units);
     file.zeros(layout::kDictionaryHeadLength);
     file.str() += dictionary.bytes.view();
     file.str() += pool.bytes.view();

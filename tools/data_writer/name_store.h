@@ -21,6 +21,10 @@ class Bytes {
         u8(static_cast<std::uint8_t>(v));
         u8(static_cast<std::uint8_t>(v >> 8));
     }
+    void u24(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u8(static_cast<std::uint8_t>(v >> 16));
+    }
     void u32(std::uint32_t v) {
         u16(static_cast<std::uint16_t>(v));
         u16(static_cast<std::uint16_t>(v >> 16));

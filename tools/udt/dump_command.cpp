@@ -94,8 +94,8 @@ std::string companion_text(const std::string& name, const data_writer::Companion
     if (!report.loads()) {
         return out + "  FAILED  " + report.fault + "\n  an engine cannot open this file\n";
     }
-    out += "  passed  " + std::to_string(report.sequences) + " sequences of " +
-           std::to_string(report.units) + " units, " + std::to_string(report.second_names) +
+    out += "  passed  " + std::to_string(report.sequences) + " sequences in a tree of " +
+           std::to_string(report.nodes) + " nodes, " + std::to_string(report.second_names) +
            " second names\n";
     if (!report.name_fault.empty()) out += "  FAILED  " + report.name_fault + "\n";
     out += "  an engine opens this file\n";
