@@ -732,17 +732,62 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         }
     };
 
+    // Writes the unit at p by its Simple plan, n items of it.
+    auto simple = [&](const UnitPlan* plan, unsigned effect, unsigned n, const char16_t* at_unit) {
+        if constexpr (kFill) {
+            // One item is the plan's unit; two are a blank and the unit.
+            UdtItem* const at = n != 0 ? items + count : nowhere;
+            if constexpr (kExact) {
+                at[0] = UdtItem{kBlank, 0, 0};
+                (at + n)[-1] = UdtItem{plan->out, 0, 0};
+            } else {
+                items[count].attribute = 0;
+                at[0].unit = kBlank;
+                (at + n)[-1].unit = plan->out;
+            }
+        }
+        mark_from(count, count + n, at_unit);
+        count += n;
+        break_shift = effect & kBreakBit;
+        if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
+    };
+
     // The inner loop writes the units that have a Simple plan in their slot;
-    // the outer one takes every other unit.
+    // the outer one takes every other unit.  A Simple unit writes at most
+    // two items, so the inner loop takes at most half the room left under
+    // the limit (and, with a known end, no unit past it) without checking
+    // the limit unit by unit; the outer loop writes the unit it then stops
+    // at, checked.
     const char16_t* p = text;
     for (;;) {
+        const std::size_t room = (limit - count) / 2;
+        [[maybe_unused]] std::size_t guard = room;
+        [[maybe_unused]] const char16_t* stop = nullptr;
+        if constexpr (!kNul) {
+            stop = static_cast<std::size_t>(end - p) < room ? end : p + room;
+        }
         for (;; ++p) {
-            if constexpr (!kNul) {
-                if (p == end) break;
+            if constexpr (kNul) {
+                if (guard-- == 0) [[unlikely]]
+                    break;
+            } else {
+                if (p == stop) [[unlikely]]
+                    break;
             }
             const char16_t unit = *p;
             const UnitPlan* const plan = &plans.InSlot(unit);
-            if (plan->simple_unit != unit) break;
+            if (plan->simple_unit != unit) [[unlikely]]
+                break;
+            const unsigned effect = plan->effect >> break_shift;
+            simple(plan, effect, effect & kItemsMask, p);
+        }
+        if constexpr (kNul) {
+            if (*p == 0) break;
+        } else {
+            if (p == end) break;
+        }
+        if (const UnitPlan* const plan = &plans.InSlot(*p); plan->simple_unit == *p) {
+            // The inner loop stopped for the room left: this unit is checked.
             const unsigned effect = plan->effect >> break_shift;
             const unsigned n = effect & kItemsMask;
             if (count + n > limit) {
@@ -750,27 +795,9 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
                 reached_ = p;
                 return count;
             }
-            if constexpr (kFill) {
-                // One item is the plan's unit; two are a blank and the unit.
-                UdtItem* const at = n != 0 ? items + count : nowhere;
-                if constexpr (kExact) {
-                    at[0] = UdtItem{kBlank, 0, 0};
-                    (at + n)[-1] = UdtItem{plan->out, 0, 0};
-                } else {
-                    items[count].attribute = 0;
-                    at[0].unit = kBlank;
-                    (at + n)[-1].unit = plan->out;
-                }
-            }
-            mark_from(count, count + n, p);
-            count += n;
-            break_shift = effect & kBreakBit;
-            if constexpr (kPairs) digit_pair_open &= effect >> kKeepsPairShift;
-        }
-        if constexpr (kNul) {
-            if (*p == 0) break;
-        } else {
-            if (p == end) break;
+            simple(plan, effect, n, p);
+            ++p;
+            continue;
         }
         const char16_t unit = *p;
 
