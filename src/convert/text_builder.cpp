@@ -19,6 +19,7 @@
 #include "convert/char_info.h"
 #include "convert/reading_options.h"
 #include "convert/reading_settings.h"
+#include "platform/utf8.h"
 #include "udt/table_set.h"
 
 namespace nrv {
@@ -54,12 +55,9 @@ struct WalkState {
     std::size_t advance = 1;  // the units of text the step read
 };
 
-constexpr bool is_high_surrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-constexpr bool is_low_surrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+using platform::utf8::IsHighSurrogate;
+using platform::utf8::IsLowSurrogate;
+
 constexpr bool is_named(std::int32_t action) {
     return action == ActionName || action == ActionAltName;
 }
@@ -256,7 +254,7 @@ class Conversion {
 
     // Whether a code point or a sequence may begin at an occurrence of unit.
     bool options_may_act(char16_t unit) const {
-        if (code_points_ && is_high_surrogate(unit)) return true;
+        if (code_points_ && IsHighSurrogate(unit)) return true;
         return sequences_ && MayBeginSequence(unit);
     }
 
@@ -430,7 +428,7 @@ class Conversion {
                 return true;
             }
         }
-        if (code_points_ && is_high_surrogate(unit) && available >= 2 && is_low_surrogate(p[1]) &&
+        if (code_points_ && IsHighSurrogate(unit) && available >= 2 && IsLowSurrogate(p[1]) &&
             resolved_unit(p[0]) == p[0] && resolved_unit(p[1]) == p[1] &&
             read_code_point(p, end, plan, items, at)) {
             return true;
@@ -502,8 +500,7 @@ class Conversion {
     bool read_code_point(const char16_t* p, const char16_t* end, const UnitPlan& plan,
                          UdtItem* items, WalkState* at) {
         if (table_ == nullptr) return false;
-        const std::uint32_t code =
-            0x10000 + ((std::uint32_t{p[0]} - 0xD800) << 10) + (std::uint32_t{p[1]} - 0xDC00);
+        const std::uint32_t code = platform::utf8::CodePointOf(p[0], p[1]);
         CharInfo info;
         if (ResolveCodePoint(info, *table_, settings_, code, p)) {
             if (!is_named(info.action)) {

@@ -13,7 +13,9 @@
 namespace nrv {
 namespace {
 
-constexpr std::uint32_t kReplacement = platform::utf8::kReplacement;
+namespace utf8 = platform::utf8;
+
+constexpr std::uint32_t kReplacement = utf8::kReplacement;
 // The least room a reader takes, so that short texts do not grow it unit
 // by unit.
 constexpr std::size_t kLeastRoom = 256;
@@ -68,35 +70,6 @@ bool reserve_items(Utf8Room& room, std::size_t n) {
     return true;
 }
 
-// The UTF-8 length of a code point.
-constexpr std::size_t length_of(std::uint32_t c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
-// Writes the UTF-8 form of c, n bytes, at out.
-void encode(std::uint32_t c, std::size_t n, std::uint8_t* out) {
-    switch (n) {
-        case 1:
-            out[0] = static_cast<std::uint8_t>(c);
-            return;
-        case 2:
-            out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
-            out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-            return;
-        case 3:
-            out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
-            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-            return;
-        default:
-            out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
-            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
-            out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-            return;
-    }
-}
-
 // The items as UTF-8 into out (and their attributes and source offsets),
 // as far as capacity holds whole characters; returns the bytes they need.
 // *fits says whether all were written.
@@ -112,17 +85,19 @@ std::size_t write_items(const Utf8Room& room, std::size_t count, std::uint8_t* o
         if (c >= 0xD800 && c <= 0xDFFF) {
             // A pair of one attribute is one character; half of one is not a
             // character, and has no UTF-8 form.
-            if (c <= 0xDBFF && i + 1 < count && items[i + 1].unit >= 0xDC00 &&
-                items[i + 1].unit <= 0xDFFF && items[i + 1].attribute == items[i].attribute) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (items[++i].unit - 0xDC00u);
+            if (utf8::IsHighSurrogate(c) && i + 1 < count &&
+                utf8::IsLowSurrogate(items[i + 1].unit) &&
+                items[i + 1].attribute == items[i].attribute) {
+                c = utf8::CodePointOf(items[i].unit, items[i + 1].unit);
+                ++i;
             } else {
                 c = kReplacement;
             }
         }
-        const std::size_t n = length_of(c);
+        const std::size_t n = utf8::EncodedLength(c);
         if (writing && n > capacity - size) writing = false;
         if (writing) {
-            encode(c, n, out + size);
+            utf8::EncodeCodePoint(c, out + size);
             if (attributes != nullptr) {
                 std::memset(attributes + size, static_cast<std::uint8_t>(items[first].attribute),
                             n);
@@ -166,13 +141,12 @@ Utf8Outcome ReaderConvertUtf8(Reader& reader, const std::uint8_t* text, std::siz
     std::size_t units = 0;
     const bool well_formed =
         with_positions
-            ? platform::utf8::DecodeWellFormed(text, length, bad,
-                                               [&](char16_t unit, std::size_t at) {
-                                                   room.unit_offsets[units] =
-                                                       static_cast<std::uint32_t>(at);
-                                                   room.units[units++] = unit;
-                                               })
-            : platform::utf8::DecodeWellFormed(text, length, bad, [&](char16_t unit, std::size_t) {
+            ? utf8::DecodeWellFormed(text, length, bad,
+                                     [&](char16_t unit, std::size_t at) {
+                                         room.unit_offsets[units] = static_cast<std::uint32_t>(at);
+                                         room.units[units++] = unit;
+                                     })
+            : utf8::DecodeWellFormed(text, length, bad, [&](char16_t unit, std::size_t) {
                   room.units[units++] = unit;
               });
     Utf8Outcome outcome = Utf8Outcome::Done;

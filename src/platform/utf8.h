@@ -171,35 +171,67 @@ bool DecodeWellFormed(const std::uint8_t* s, std::size_t n, std::size_t* bad, Pu
     return true;
 }
 
+// The code point of a surrogate pair.
+inline constexpr std::uint32_t CodePointOf(char16_t high, char16_t low) {
+    return 0x10000 + ((std::uint32_t{high} - 0xD800) << 10) + (std::uint32_t{low} - 0xDC00);
+}
+
+inline constexpr bool IsHighSurrogate(std::uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline constexpr bool IsLowSurrogate(std::uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The bytes of a code point's UTF-8 form.
+inline constexpr std::size_t EncodedLength(std::uint32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 form of c, EncodedLength(c) bytes, at out; returns that
+// length.
+inline std::size_t EncodeCodePoint(std::uint32_t c, std::uint8_t* out) {
+    const std::size_t n = EncodedLength(c);
+    switch (n) {
+        case 1:
+            out[0] = static_cast<std::uint8_t>(c);
+            break;
+        case 2:
+            out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+            out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            break;
+        case 3:
+            out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            break;
+        default:
+            out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
+            out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
+            out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+            out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+            break;
+    }
+    return n;
+}
+
 // Encodes count UTF-16 units and hands each byte to put(byte); put returns
 // false to stop the encoding, and Encode then returns false.
 template <class Put>
 bool Encode(const char16_t* units, std::size_t count, LoneSurrogate lone, Put&& put) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(units[++i]) - 0xDC00);
+        if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            c = CodePointOf(units[i], units[i + 1]);
+            ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF && lone == LoneSurrogate::Replace) {
             c = kReplacement;
         }
-        bool fits;
-        if (c < 0x80) {
-            fits = put(static_cast<std::uint8_t>(c));
-        } else if (c < 0x800) {
-            fits = put(static_cast<std::uint8_t>(0xC0 | (c >> 6))) &&
-                   put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            fits = put(static_cast<std::uint8_t>(0xE0 | (c >> 12))) &&
-                   put(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F))) &&
-                   put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
-        } else {
-            fits = put(static_cast<std::uint8_t>(0xF0 | (c >> 18))) &&
-                   put(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F))) &&
-                   put(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F))) &&
-                   put(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+        std::uint8_t bytes[4];
+        const std::size_t n = EncodeCodePoint(c, bytes);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!put(bytes[k])) return false;
         }
-        if (!fits) return false;
     }
     return true;
 }
