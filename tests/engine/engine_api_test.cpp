@@ -16,21 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Engine : public ::testing::Test {
+class Engine : public EngineReaderTest {
   protected:
-    void SetUp() override {
-        write_data_file(data_.path(), 1033, small_language());
-        engine_ = open_engine(data_.path(), 1033);
-        ASSERT_NE(engine_, nullptr);
-        ASSERT_EQ(nrv_reader_create(engine_, &reader_), NRV_OK);
-        const std::u16string plain = every_unit();
-        ASSERT_EQ(nrv_reader_set_sets(reader_, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
-                  NRV_OK);
-    }
-    void TearDown() override {
-        nrv_reader_destroy(reader_);
-        nrv_engine_close(engine_);
-    }
+    void SetUp() override { open_reader(small_language()); }
     std::u16string text_of(const std::u16string& text, std::uint32_t flags = 0) {
         const std::vector<nrv_item> items = engine_convert(reader_, text, flags);
         std::u16string s;
@@ -41,10 +29,6 @@ class Engine : public ::testing::Test {
         }
         return s;
     }
-
-    TempFolder data_;
-    nrv_engine* engine_ = nullptr;
-    nrv_reader* reader_ = nullptr;
 };
 
 TEST_F(Engine, ConvertsWithTheReadersSettings) {

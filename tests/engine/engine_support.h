@@ -15,6 +15,7 @@
 #include "nrv_udt_engine.h"
 #include "support/fixture_data.h"
 #include "support/printing.h"
+#include "support/temp_folder.h"
 #include "udt/udt_format.h"
 
 namespace nrv::test {
@@ -208,5 +209,29 @@ inline nrv_engine* open_engine(const std::filesystem::path& folder, std::int32_t
     EXPECT_EQ(status, NRV_OK) << nrv_status_name(status) << ": " << message;
     return engine;
 }
+
+// An engine over a folder with one fixture language, 1033, and a reader of
+// it that takes every unit as plain, so that the settings alone decide.  A
+// test class calls open_reader from its SetUp.
+class EngineReaderTest : public ::testing::Test {
+  protected:
+    void open_reader(const std::vector<FixtureRecord>& records) {
+        write_data_file(data_.path(), 1033, records);
+        engine_ = open_engine(data_.path(), 1033);
+        ASSERT_NE(engine_, nullptr);
+        ASSERT_EQ(nrv_reader_create(engine_, &reader_), NRV_OK);
+        const std::u16string plain = every_unit();
+        ASSERT_EQ(nrv_reader_set_sets(reader_, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
+                  NRV_OK);
+    }
+    void TearDown() override {
+        nrv_reader_destroy(reader_);
+        nrv_engine_close(engine_);
+    }
+
+    TempFolder data_;
+    nrv_engine* engine_ = nullptr;
+    nrv_reader* reader_ = nullptr;
+};
 
 }  // namespace nrv::test

@@ -103,25 +103,9 @@ std::vector<FixtureRecord> wider_language() {
     return records;
 }
 
-class Utf8 : public ::testing::Test {
+class Utf8 : public EngineReaderTest {
   protected:
-    void SetUp() override {
-        write_data_file(data_.path(), 1033, wider_language());
-        engine_ = open_engine(data_.path(), 1033);
-        ASSERT_NE(engine_, nullptr);
-        ASSERT_EQ(nrv_reader_create(engine_, &reader_), NRV_OK);
-        const std::u16string plain = every_unit();
-        ASSERT_EQ(nrv_reader_set_sets(reader_, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
-                  NRV_OK);
-    }
-    void TearDown() override {
-        nrv_reader_destroy(reader_);
-        nrv_engine_close(engine_);
-    }
-
-    TempFolder data_;
-    nrv_engine* engine_ = nullptr;
-    nrv_reader* reader_ = nullptr;
+    void SetUp() override { open_reader(wider_language()); }
 };
 
 TEST_F(Utf8, WritesEachCharacterWithTheOffsetThatProducedIt) {
