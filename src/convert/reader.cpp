@@ -2,6 +2,7 @@
 // conversions, which keep their plans in the reader across calls.
 #include "convert/reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -45,6 +46,34 @@ void changed(Reader& reader) {
     reader.plans_valid = false;
 }
 
+// Room for n units, or n items, in counted, kept while it is large enough;
+// false when memory runs out.
+bool reserve_units(CountedText& counted, std::size_t n) {
+    if (n <= counted.unit_room) return true;
+    auto* units = static_cast<char16_t*>(allocate(n * sizeof(char16_t)));
+    if (units == nullptr) return false;
+    release(counted.units);
+    counted.units = units;
+    counted.unit_room = n;
+    return true;
+}
+
+bool reserve_items(CountedText& counted, std::size_t n) {
+    if (n <= counted.item_room) return true;
+    auto* items = static_cast<UdtItem*>(allocate(n * sizeof(UdtItem)));
+    if (items == nullptr) return false;
+    release(counted.items);
+    counted.items = items;
+    counted.item_room = n;
+    return true;
+}
+
+void release_counted(CountedText& counted) {
+    release(counted.units);
+    release(counted.items);
+    counted = CountedText{};
+}
+
 void release_prompt(ReadingSettings& s) {
     if (s.caps_prompt != kBuiltInCapsPrompt) release(const_cast<char16_t*>(s.caps_prompt));
     s.caps_prompt = kBuiltInCapsPrompt;
@@ -79,6 +108,7 @@ void DestroyReader(Reader* reader) {
     release_pair(reader->settings);
     ReleaseLanguageTexts(reader->texts);
     ReleaseUtf8Room(reader->utf8);
+    release_counted(reader->counted);
     reader->~Reader();
     release(reader);
 }
@@ -210,6 +240,41 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
     return true;
 }
 
+namespace {
+
+// The count of [text, end), with the text held for the fill call that may
+// follow, and its items too once the host fills what it counts.
+std::size_t count_text(Reader& reader, const ConversionInput& input, const char16_t* text,
+                       const char16_t* end) {
+    CountedText& counted = reader.counted;
+    const auto length = static_cast<std::size_t>(end - text);
+    counted.held = counted.has_items = false;
+    if (length <= CountedText::kMostCountedUnits && reserve_units(counted, length)) {
+        std::memcpy(counted.units, text, length * sizeof(char16_t));
+        counted.length = length;
+        counted.held = true;
+        if (counted.pairs &&
+            reserve_items(counted, std::min(4 * length, CountedText::kMostCountedItems))) {
+            bool stopped = false;
+            const std::size_t filled = ConvertText(reader.scratch, input, text, end, counted.items,
+                                                   true, counted.item_room, &stopped);
+            if (!stopped) {
+                counted.count = filled;
+                counted.has_items = true;
+                return filled;
+            }
+            // Too many items for the room: counted whole, and the room made
+            // ready for as many next time.
+            const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+            if (count <= CountedText::kMostCountedItems) reserve_items(counted, count);
+            return count;
+        }
+    }
+    return ConvertText(reader.scratch, input, text, end, nullptr, false);
+}
+
+}  // namespace
+
 std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* end, UdtItem* items,
                           std::size_t capacity, bool* fits, std::uint32_t* positions) {
     // An empty text gives no item; it may be a null pointer and a length
@@ -229,14 +294,32 @@ std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* 
     options.companion = reader.engine->companion;
     options.texts = &reader.texts;
     if (reader.options != 0) input.options = &options;
+    CountedText& counted = reader.counted;
     if (!reader.plans_valid) {
         reader.scratch.Reset(input.table, reader.settings.caps_prompt);
         reader.plans_valid = true;
+        counted.held = counted.has_items = false;
     }
+    const auto length = static_cast<std::size_t>(end - text);
     if (items == nullptr) {
-        const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+        const std::size_t count = count_text(reader, input, text, end);
         *fits = count <= capacity;
         return count;
+    }
+    if (positions == nullptr) {
+        if (counted.held && counted.length == length &&
+            std::memcmp(counted.units, text, length * sizeof(char16_t)) == 0) {
+            if (counted.has_items && counted.count <= capacity) {
+                if (counted.count > 0) {
+                    std::memcpy(items, counted.items, counted.count * sizeof(UdtItem));
+                }
+                *fits = true;
+                return counted.count;
+            }
+            counted.pairs = true;
+        } else {
+            counted.pairs = false;
+        }
     }
     // One walk fills the array; only when it stops at the capacity does a
     // second one count what the whole text needs.

@@ -16,6 +16,27 @@ namespace nrv {
 
 struct Engine;
 
+// The last text a reader counted and, once its host is seen to fill what it
+// has just counted, that text's items: the fill call of the same text then
+// copies them instead of walking the text again.  Held only for texts of up
+// to kMostCountedUnits units giving up to kMostCountedItems items, and only
+// while the plans they were made with hold.
+struct CountedText {
+    static constexpr std::size_t kMostCountedUnits = std::size_t{1} << 13;
+    static constexpr std::size_t kMostCountedItems = std::size_t{1} << 15;
+
+    char16_t* units = nullptr;
+    std::size_t unit_room = 0;
+    std::size_t length = 0;  // units[0 .. length) is the text, when held
+    UdtItem* items = nullptr;
+    std::size_t item_room = 0;
+    std::size_t count = 0;  // items[0 .. count) are its items, when has_items
+    bool held = false;
+    bool has_items = false;
+    // The last fill call was of the text counted before it.
+    bool pairs = false;
+};
+
 struct Reader {
     const Engine* engine = nullptr;
     ReadingSettings settings;
@@ -27,6 +48,7 @@ struct Reader {
     std::uint32_t repeat_threshold = kDefaultRepeatThreshold;
     LanguageTexts texts;
     Utf8Room utf8;  // the room of nrv_convert_utf8
+    CountedText counted;
 };
 
 // A new reader of engine with the default settings; null when memory runs

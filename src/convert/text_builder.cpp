@@ -149,12 +149,21 @@ class Conversion {
 
     // The lookups that the plans saved would have left the table's last
     // found record at the record of the last unit that had one.  That unit
-    // is looked up again, so that the table ends as a unit-by-unit walk
-    // leaves it.
-    void LeaveLastFound(const char16_t* text, const char16_t* end) {
+    // is looked up again (unless it is the one the scratch last found), so
+    // that the table ends as a unit-by-unit walk leaves it.
+    void LeaveLastFound(const char16_t* text, const char16_t* end, ConversionScratch& scratch) {
         if (table_ == nullptr) return;
         for (const char16_t* p = end; p != text;) {
-            if (FindUnitRecord(*table_, resolved_unit(*--p)) != nullptr) return;
+            const char16_t unit = resolved_unit(*--p);
+            if (scratch.last_found != nullptr && unit == scratch.last_found_unit) {
+                table_->last_found = scratch.last_found;
+                return;
+            }
+            if (const CharRecord* record = FindUnitRecord(*table_, unit); record != nullptr) {
+                scratch.last_found_unit = unit;
+                scratch.last_found = record;
+                return;
+            }
         }
     }
 
@@ -863,7 +872,7 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
         if (last == nullptr) {
             for (last = conversion.reached(); *last != 0;) ++last;
         }
-        conversion.LeaveLastFound(text, last);
+        conversion.LeaveLastFound(text, last, scratch);
     }
     if (stopped != nullptr) *stopped = conversion.stopped();
     return count;

@@ -12,6 +12,7 @@
 
 namespace nrv {
 
+struct CharRecord;
 struct ReadingSettings;
 struct UdtTable;
 
@@ -27,10 +28,16 @@ struct ConversionScratch {
     PlanTable plans;
     NameSteps names;
     char16_t sequence_name[kSequenceNameUnits];
+    // The unit (after replacement) that last left the table's last found
+    // record, and that record: a text that ends as the one before is not
+    // looked up again.
+    char16_t last_found_unit = 0;
+    const CharRecord* last_found = nullptr;
 
     void Reset(const UdtTable* table, const char16_t* prompt) {
         plans.Clear();
         names.Reset(table, prompt);
+        last_found = nullptr;
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "config/ini_bytes.h"
 #include "engine_support.h"
@@ -164,6 +165,99 @@ TEST_F(Engine, AnArrayTooSmallIsLeftAloneAndTheCountSaysWhatIsNeeded) {
     EXPECT_EQ(nrv_convert(reader_, nullptr, 1, 0, nullptr, 0, &count), NRV_E_ARGUMENT);
     EXPECT_EQ(nrv_convert(reader_, text.data(), 1, 0, nullptr, 1, &count), NRV_E_ARGUMENT);
     EXPECT_EQ(nrv_convert(reader_, text.data(), 1, 0, nullptr, 0, nullptr), NRV_E_ARGUMENT);
+}
+
+// A reader that has seen its host fill what it counted keeps the items of
+// each counted text for the fill that follows.  Whatever happens between
+// the count and the fill, the fill gives what a reader that never counted
+// gives, and a too small array is still left alone past its capacity.
+TEST_F(Engine, AFillAfterItsCountGivesWhatAWalkGives) {
+    ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+    nrv_reader* walker = nullptr;
+    ASSERT_EQ(nrv_reader_create(engine_, &walker), NRV_OK);
+    const std::u16string every = every_unit();
+    ASSERT_EQ(nrv_reader_set_sets(walker, nullptr, 0, nullptr, 0, every.data(), every.size()),
+              NRV_OK);
+    // The walker only fills, into an array that always holds the items.
+    auto walked = [&](const std::u16string& text, std::int32_t level) {
+        EXPECT_EQ(nrv_reader_set_level(walker, level), NRV_OK);
+        std::vector<nrv_item> items(8 * text.size() + 8);
+        std::size_t count = 0;
+        EXPECT_EQ(
+            nrv_convert(walker, text.data(), text.size(), 0, items.data(), items.size(), &count),
+            NRV_OK);
+        return item_string(items.data(), count);
+    };
+    auto filled = [&](const std::u16string& text) {
+        std::vector<nrv_item> items(8 * text.size() + 8);
+        std::size_t count = 0;
+        EXPECT_EQ(
+            nrv_convert(reader_, text.data(), text.size(), 0, items.data(), items.size(), &count),
+            NRV_OK);
+        return item_string(items.data(), count);
+    };
+    const std::u16string names(3000, u',');     // 21,000 items: more than four per unit
+    const std::u16string longest(40000, u',');  // more units and items than are kept
+    struct Case {
+        const char* what;
+        std::u16string counted;
+        // Between the count and the fill; returns the text filled.
+        std::function<std::u16string(std::u16string&)> between;
+        std::int32_t level;  // of the fill
+    } cases[] = {
+        {"nothing", u"Ab, 10", [](std::u16string& t) { return t; }, 4},
+        {"the level changes", u"Ab, 10",
+         [&](std::u16string& t) {
+             EXPECT_EQ(nrv_reader_set_level(reader_, 0), NRV_OK);
+             return t;
+         },
+         0},
+        {"the text changes in place", u"Ab, 10",
+         [](std::u16string& t) {
+             t[1] = u',';
+             return t;
+         },
+         4},
+        {"another text of the same length", u"Ab, 10", [](std::u16string&) { return u"b,bA01"; },
+         4},
+        {"a shorter text", u"Ab, 10", [](std::u16string& t) { return t.substr(0, 3); }, 4},
+        {"more items than the room kept so far", names, [](std::u16string& t) { return t; }, 4},
+        {"more than is kept", longest, [](std::u16string& t) { return t; }, 4},
+    };
+    for (Case& c : cases) {
+        ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+        // Twice, so that the second fill already follows a kept count.
+        for (int round = 0; round < 2; ++round) {
+            std::u16string text = c.counted;
+            std::size_t count = 0;
+            ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, nullptr, 0, &count),
+                      NRV_OK);
+            const std::u16string fill = c.between(text);
+            EXPECT_EQ(filled(fill), walked(fill, c.level)) << c.what << ", round " << round;
+        }
+    }
+
+    // A fill too small for the text just counted writes only what fits.
+    ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
+    const std::u16string text = u"Ab, 10";
+    std::size_t needed = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, nullptr, 0, &needed), NRV_OK);
+        const nrv_item sentinel = {0xABCD, 0x5A5A, 0x7777};
+        std::vector<nrv_item> items(needed + 2, sentinel);
+        std::size_t count = 0;
+        EXPECT_EQ(
+            nrv_convert(reader_, text.data(), text.size(), 0, items.data(), needed - 1, &count),
+            NRV_E_TOO_SMALL);
+        EXPECT_EQ(count, needed);
+        for (std::size_t i = needed - 1; i < items.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&items[i], &sentinel, sizeof sentinel), 0) << "item " << i;
+        }
+        std::vector<nrv_item> whole(needed);
+        EXPECT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, whole.data(), needed, &count),
+                  NRV_OK);
+    }
+    nrv_reader_destroy(walker);
 }
 
 // The INI reader takes the prompt and the pair as Init does, and creates
