@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "convert/char_info.h"
+#include "convert/whole_item.h"
 #include "nrv_udt.h"
 #include "udt/record_lookup.h"
 
@@ -59,9 +60,12 @@ class NameSteps {
     template <bool kWhole = false>
     void CopySpoken(const NameStep& name, UdtItem* out) const {
         const char16_t* spoken = spoken_ + name.spoken_at;
-        for (std::size_t i = 0; i < name.items; ++i) {
+        // The length is read once: the items written might alias the step,
+        // and the loop would load it again after every store.
+        const std::size_t n = name.items;
+        for (std::size_t i = 0; i < n; ++i) {
             if constexpr (kWhole) {
-                out[i] = UdtItem{spoken[i], 0, 0};
+                WriteWholeItem(out + i, spoken[i]);
             } else {
                 out[i].unit = spoken[i];
             }

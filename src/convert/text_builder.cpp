@@ -19,6 +19,7 @@
 #include "convert/char_info.h"
 #include "convert/reading_options.h"
 #include "convert/reading_settings.h"
+#include "convert/whole_item.h"
 #include "platform/utf8.h"
 #include "udt/table_set.h"
 
@@ -304,8 +305,8 @@ class Conversion {
             return at;
         }
         if (items != nullptr) {
-            if (n == 2) items[at.count] = UdtItem{kBlank, 0, 0};
-            if (n != 0) items[at.count + n - 1] = UdtItem{plan.out, 0, 0};
+            if (n == 2) WriteWholeItem(items + at.count, kBlank);
+            if (n != 0) WriteWholeItem(items + at.count + n - 1, plan.out);
         }
         at.count += n;
         at.after_break = (effect & kBreakBit) != 0;
@@ -663,7 +664,7 @@ WalkState Conversion::write_other(const UnitPlan& plan, char16_t unit, UdtItem* 
                                   WalkState at) const {
     auto write = [&](char16_t u) {
         if constexpr (kFill && kExact) {
-            items[at.count] = UdtItem{u, 0, 0};
+            WriteWholeItem(items + at.count, u);
         } else if constexpr (kFill) {
             items[at.count].unit = u;
         }
@@ -744,8 +745,8 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             // One item is the plan's unit; two are a blank and the unit.
             UdtItem* const at = n != 0 ? items + count : nowhere;
             if constexpr (kExact) {
-                at[0] = UdtItem{kBlank, 0, 0};
-                (at + n)[-1] = UdtItem{plan->out, 0, 0};
+                WriteWholeItem(at, kBlank);
+                WriteWholeItem(at + n - 1, plan->out);
             } else {
                 items[count].attribute = 0;
                 at[0].unit = kBlank;
