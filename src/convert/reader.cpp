@@ -249,12 +249,16 @@ std::size_t count_text(Reader& reader, const ConversionInput& input, const char1
     CountedText& counted = reader.counted;
     const auto length = static_cast<std::size_t>(end - text);
     counted.held = counted.has_items = false;
+    std::size_t count = 0;
     if (length <= CountedText::kMostCountedUnits && reserve_units(counted, length)) {
         std::memcpy(counted.units, text, length * sizeof(char16_t));
         counted.length = length;
         counted.held = true;
-        if (counted.pairs &&
-            reserve_items(counted, std::min(4 * length, CountedText::kMostCountedItems))) {
+        // Room for as many items as the last text counted gave, or two per
+        // unit; grown once to the count when that is too little.
+        const std::size_t room =
+            std::min(std::max(2 * length, counted.count), CountedText::kMostCountedItems);
+        if (counted.pairs && reserve_items(counted, room)) {
             bool stopped = false;
             const std::size_t filled = ConvertText(reader.scratch, input, text, end, counted.items,
                                                    true, counted.item_room, &stopped);
@@ -263,14 +267,15 @@ std::size_t count_text(Reader& reader, const ConversionInput& input, const char1
                 counted.has_items = true;
                 return filled;
             }
-            // Too many items for the room: counted whole, and the room made
-            // ready for as many next time.
-            const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+            count = ConvertText(reader.scratch, input, text, end, nullptr, false);
             if (count <= CountedText::kMostCountedItems) reserve_items(counted, count);
+            counted.count = count;
             return count;
         }
     }
-    return ConvertText(reader.scratch, input, text, end, nullptr, false);
+    count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+    counted.count = count;
+    return count;
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ struct CountedText {
     std::size_t length = 0;  // units[0 .. length) is the text, when held
     UdtItem* items = nullptr;
     std::size_t item_room = 0;
-    std::size_t count = 0;  // items[0 .. count) are its items, when has_items
+    // The count of the last text counted: its items are items[0 .. count)
+    // when has_items.
+    std::size_t count = 0;
     bool held = false;
     bool has_items = false;
     // The last fill call was of the text counted before it.
