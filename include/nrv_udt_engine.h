@@ -182,7 +182,12 @@ NRV_API nrv_status NRV_CALL nrv_reader_read_ini(nrv_reader* reader, const char* 
  * items[0 .. *count) and nothing beyond.  When they do not fit it returns
  * NRV_E_TOO_SMALL, having written nothing at or beyond capacity (the items
  * below it are then unspecified).  *count is the number of items the text
- * needs, in every case. */
+ * needs, in every case.
+ *
+ * A reader whose host fills each text just after counting it keeps the
+ * counted text and its items (for texts of up to 8,192 units and 32,768
+ * items: at most 16 KiB and 256 KiB), and the fill of the same text copies
+ * them; the result is the same either way. */
 NRV_API nrv_status NRV_CALL nrv_convert(nrv_reader* reader, const nrv_char16* text, size_t length,
                                         uint32_t flags, nrv_item* items, size_t capacity,
                                         size_t* count);
