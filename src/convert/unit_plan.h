@@ -60,30 +60,41 @@ static_assert(sizeof(UnitPlan) == 8);
 void PlanUnit(UnitPlan& plan, char16_t unit, char16_t resolved, const CharInfo& info,
               std::int32_t numbers_mode);
 
-// The plans of a conversion: a unit's plan is in the slot of its low ten
-// bits, so that the units below 1024 (every Latin-script text) never share
-// one, and finding it takes one mask and one comparison.  A plan that
-// another unit takes the slot from moves to the spare slot of its low nine
-// bits, where a text that mixes scripts finds it again at the cost of a swap
-// rather than a new plan.
+// The plans of a conversion: a unit's plan is in the slot of its low eleven
+// bits, so that the units below 2048 (Latin, Greek, Cyrillic, Hebrew and
+// Arabic text) never share one, and finding it takes one mask and one
+// comparison.  A plan that another unit takes the slot from moves to its
+// spare slot, where a text that mixes scripts finds it again at the cost of
+// a swap rather than a new plan.  The spare slot folds the unit's five high
+// bits into its low nine, so that the units that share a slot (which differ
+// only there) have spare slots of their own.  With ten bits to a slot and
+// the spare slot the low nine, a Korean text of 180 distinct units took a
+// tenth of its units through a swap, and three units of one slot took turns
+// to be planned anew.
 class PlanTable {
   public:
-    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kSlots = 2048;
     static constexpr std::size_t kSpareSlots = 512;
 
     static constexpr std::size_t slot_of(char16_t unit) { return unit & (kSlots - 1); }
+    static constexpr std::size_t spare_of(char16_t unit) {
+        return (unit ^ (unit >> 7)) & (kSpareSlots - 1);
+    }
 
-    // A unit that a slot (or spare slot) does not hold: the slot's index
-    // with its lowest bit flipped.
+    // A unit that a slot does not hold: the slot's index with its lowest
+    // bit flipped.
     static constexpr char16_t no_unit_of(std::size_t slot) {
         return static_cast<char16_t>(slot ^ 1);
     }
+    // A unit that a spare slot does not hold: one whose spare slot is
+    // another.
+    static constexpr char16_t no_spare_unit_of(std::size_t spare) {
+        const auto unit = static_cast<char16_t>(spare);
+        return spare_of(unit) != spare ? unit : static_cast<char16_t>(spare ^ kSpareSlots);
+    }
 
     // Every cleared slot and spare slot is tagged with a unit it can never
-    // hold.  A cleared plan that a unit displaces goes to that unit's spare
-    // slot, where its tag (its own slot's no_unit_of) still names no unit
-    // looked up there; a tag of 0 would name unit 0 in spare slot 0, which
-    // every unit of a slot 0x200 apart shares.
+    // hold, so that no lookup takes it for a plan.
     PlanTable() { Clear(); }
 
     // Forgets every plan.
@@ -92,33 +103,32 @@ class PlanTable {
         std::memset(spares_, 0, sizeof spares_);
         for (std::size_t i = 0; i < kSlots; ++i)
             plans_[i].simple_unit = plans_[i].unit = no_unit_of(i);
-        for (std::size_t i = 0; i < kSpareSlots; ++i) {
-            spares_[i].simple_unit = spares_[i].unit = no_unit_of(i);
-        }
+        for (std::size_t i = 0; i < kSpareSlots; ++i) clear_spare(i);
     }
 
     // The plan in the slot of unit, whichever unit it is for.
     const UnitPlan& InSlot(char16_t unit) const { return plans_[slot_of(unit)]; }
 
     // The plan of unit, brought into its slot from its spare slot, or made
-    // there by make(plan, unit) after clearing it.
+    // there by make(plan, unit) after clearing it.  The plan it takes the
+    // slot from, if the slot held one, goes to that plan's spare slot.
     template <class Make>
     UnitPlan& Find(char16_t unit, Make&& make) {
         UnitPlan& plan = plans_[slot_of(unit)];
         if (plan.unit == unit) return plan;
-        // The plan in the slot and the unit share their low nine bits, and
-        // so their spare slot.
-        UnitPlan& spare = spares_[unit & (kSpareSlots - 1)];
         const UnitPlan displaced = plan;
+        UnitPlan& spare = spares_[spare_of(unit)];
         if (spare.unit == unit) {
             plan = spare;
+            clear_spare(spare_of(unit));
         } else {
             plan = UnitPlan{};
             plan.simple_unit = no_unit_of(slot_of(unit));
             plan.unit = unit;
             make(plan, unit);
         }
-        spare = displaced;
+        // A cleared or forgotten slot is tagged with a unit of another slot.
+        if (slot_of(displaced.unit) == slot_of(unit)) spares_[spare_of(displaced.unit)] = displaced;
         return plan;
     }
 
@@ -127,6 +137,11 @@ class PlanTable {
     void Forget(char16_t unit) { plans_[slot_of(unit)].unit = no_unit_of(slot_of(unit)); }
 
   private:
+    void clear_spare(std::size_t spare) {
+        spares_[spare] = UnitPlan{};
+        spares_[spare].simple_unit = spares_[spare].unit = no_spare_unit_of(spare);
+    }
+
     UnitPlan plans_[kSlots];
     UnitPlan spares_[kSpareSlots];
 };

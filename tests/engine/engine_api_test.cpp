@@ -98,9 +98,10 @@ TEST_F(Engine, AnEmbeddedZeroIsAUnitUnlessTheFlagStopsThere) {
 }
 
 // A 0 is read by the record of the units without one, however the units
-// before it shared its plan's slots: a unit 0x200 (or 0x400, ...) apart
+// before it shared its plan's slots: a unit 0x800 (or 0x1000, ...) apart
 // from 0 first is no reason to drop it, in the first conversion of a new
-// reader or any later one.
+// reader or any later one; nor is it for the unit 1, whose tag a cleared
+// slot 0 holds.
 TEST(EngineZero, AnEmbeddedZeroIsReadAsAnyUnitWithoutARecord) {
     TempFolder data;
     std::vector<FixtureRecord> records = small_language();
@@ -111,7 +112,8 @@ TEST(EngineZero, AnEmbeddedZeroIsReadAsAnyUnitWithoutARecord) {
     const std::u16string zero(1, u'\0');
     // Units without records, each read as the 0 is.
     for (const std::u16string& before :
-         {std::u16string(), std::u16string(u"\u0200"), std::u16string(u"\u0400\u0200\u0600")}) {
+         {std::u16string(), std::u16string(u"\u0800"), std::u16string(u"\u1000\u0800\u1800"),
+          std::u16string(u"\u0800\u0001")}) {
         nrv_reader* reader = nullptr;
         ASSERT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
         ASSERT_EQ(nrv_reader_set_level(reader, 4), NRV_OK);

@@ -141,9 +141,9 @@ TEST_F(Utf8, WritesEachCharacterWithTheOffsetThatProducedIt) {
         {"two replaced units that make a pair are one character", replacing(u"ab", u"\xD83D\xDE00"),
          "ab\u00e9", "[0]\U0001F600[2]\u00e9"},
         {"an empty text", level(4), "", ""},
-        // U+0400 and U+0600 have plans in slots that the plan of a 0 shares.
-        {"a 0 byte is a character like any other", level(4), std::string("\0\u0400\u0600\0", 6),
-         "[0] other [1] other [3] other [5] other "},
+        // U+0800 and U+1000 have plans in the slot that the plan of a 0 takes.
+        {"a 0 byte is a character like any other", level(4), std::string("\0\u0800\u1000\0", 8),
+         "[0] other [1] other [4] other [7] other "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
