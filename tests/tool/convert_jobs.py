@@ -7,12 +7,45 @@ The inputs are built from the lines of TEXT: megabytes of short lines, so
 that the threads share blocks whose ends cut lines (and less for the long
 formats); bad lines among them;
 a line longer than a block, converted in pieces; empty lines and CR LF;
-fewer lines than threads; and no input at all.
+block ends (every 256 KiB, as -j N reads a file) that cut a CR LF, a UTF-8
+sequence, a bad line before or after its fault, or a line longer or shorter
+than a piece; fewer lines than threads; and no input at all.
 """
 import os
 import subprocess
 import sys
 import tempfile
+
+
+BLOCK = 1 << 18
+
+# What comes just before and just after each block end in turn.
+CUTS = [
+    (b"a, b\r", b"\nc\n"),
+    (b"caf\xc3", b"\xa9 \xe2\x82\xac\n"),
+    (b"euro \xe2\x82", b"\xac\n"),
+    (b"smile \xf0\x9f", b"\x98\x80 ok\n"),
+    (b"a sequence cut and then broken \xe2\x82", b"x\n"),
+    (b"bad \xff byte", b" then more\n"),
+    (b"a \x00 NUL", b" and more\n"),
+    (b"clean up to the block end", b" bad \xfe after it\n"),
+    (b"a line that ends at the block end\n", b"\nan empty line first\n"),
+    (b"x, y " * 8000, b"x, y " * 2000 + b"\n"),  # longer than a piece
+    (b"x, y " * 6000, b"1, 2\n"),  # shorter than a piece
+]
+
+
+def at_block_ends(lines):
+    """Lines with each cut across a block end, padded up to it."""
+    out = bytearray()
+    for k, (before, after) in enumerate(CUTS, 1):
+        target = k * BLOCK - len(before)
+        n = 0
+        while len(out) + len(lines[n % len(lines)]) < target:
+            out += lines[n % len(lines)]
+            n += 1
+        out += b"y" * (target - len(out) - 1) + b"\n" + before + after
+    return bytes(out + b"".join(lines))
 
 
 def inputs(text):
@@ -30,10 +63,14 @@ def inputs(text):
         "a line longer than a block": many[:400000] + long_line + b"\n" + many[:300000] +
         long_line,
         "empty lines and CR LF": (b"\n" * 5000 + b"a, b\r\n" * 5000) * 8,
+        "block ends inside lines": at_block_ends(lines),
         "fewer lines than threads": b"a, b\n(c)",
         "no input": b"",
     }
 
+
+# The inputs with lines that are not converted, where the exit status is 1.
+WITH_BAD_LINES = {"bad lines among them", "block ends inside lines"}
 
 # (input, options, through standard input rather than -f)
 CASES = [
@@ -46,6 +83,8 @@ CASES = [
     ("a line longer than a block", ["--level", "4", "--numbers", "2", "--piece", "1000"], False),
     ("a line longer than a block", ["--level", "2"], True),
     ("empty lines and CR LF", ["--level", "4", "--items"], False),
+    ("block ends inside lines", ["--level", "4", "--positions"], False),
+    ("block ends inside lines", ["--level", "2", "--piece", "16"], True),
     ("fewer lines than threads", ["--level", "4"], False),
     ("no input", ["--level", "4"], True),
 ]
@@ -75,7 +114,7 @@ def main():
             one = run(command + ["-j", "1"], path, stdin)
             four = run(command + ["-j", "4"], path, stdin)
             what = f"{name}, {' '.join(options)}{' from standard input' if stdin else ''}"
-            if one[0] not in (0, 1) or (one[0] == 1) != (name == "bad lines among them"):
+            if one[0] not in (0, 1) or (one[0] == 1) != (name in WITH_BAD_LINES):
                 failures.append(f"{what}: -j 1 exited with {one[0]}: {one[2][-500:]!r}")
             for part, label in ((0, "exit status"), (1, "output"), (2, "reports")):
                 if one[part] != four[part]:
