@@ -5,11 +5,15 @@
 
 The inputs are built from the lines of TEXT: megabytes of short lines, so
 that the threads share blocks whose ends cut lines (and less for the long
-formats); bad lines among them;
-a line longer than a block, converted in pieces; empty lines and CR LF;
-block ends (every 256 KiB, as -j N reads a file) that cut a CR LF, a UTF-8
-sequence, a bad line before or after its fault, or a line longer or shorter
-than a piece; fewer lines than threads; and no input at all.
+formats); bad lines among them; a line longer than a block, converted in
+pieces; empty lines and CR LF; block ends (every 64 KiB, where -j N reads a
+file of text and -j 1 any file; the long formats read a quarter of that)
+that cut a CR LF, a UTF-8 sequence, a bad line before or after its fault,
+or a line longer or shorter than a piece; fewer lines than threads; and no
+input at all.
+
+CONVERT_JOBS_INPUTS, when set, names the only inputs to convert, separated
+by commas: a shorter run, for a slow build such as ThreadSanitizer's.
 """
 import os
 import subprocess
@@ -17,7 +21,7 @@ import sys
 import tempfile
 
 
-BLOCK = 1 << 18
+BLOCK = 1 << 16
 
 # What comes just before and just after each block end in turn.
 CUTS = [
@@ -104,9 +108,13 @@ def main():
     data, text_file, udt, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with open(text_file, "rb") as source:
         texts = inputs(source.read())
+    only = os.environ.get("CONVERT_JOBS_INPUTS")
+    cases = [case for case in CASES if only is None or case[0] in only.split(",")]
+    if not cases:
+        sys.exit(f"CONVERT_JOBS_INPUTS names none of the inputs: {only!r}")
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        for n, (name, options, stdin) in enumerate(CASES):
+        for n, (name, options, stdin) in enumerate(cases):
             path = os.path.join(folder, f"input{n}.txt")
             with open(path, "wb") as out:
                 out.write(texts[name])

@@ -30,9 +30,11 @@ constexpr std::size_t kPieceUnits = 32768;
 constexpr std::size_t kMostItems = 1 << 20;
 constexpr std::size_t kReadBlock = 65536;
 constexpr std::size_t kOutputBlock = 1 << 20;
-// With -j N the input is read in larger blocks, each a job of whole lines
-// for one thread.
-constexpr std::size_t kParallelReadBlock = 1 << 18;
+// With -j N each block read is a job of whole lines for one thread; the
+// formats that give tens of bytes for each unit read smaller blocks, so
+// that the jobs held give out about a MiB each at most.
+constexpr std::size_t kParallelTextBlock = 1 << 16;
+constexpr std::size_t kParallelItemsBlock = 1 << 14;
 constexpr long kMostJobs = 256;
 
 std::string help_text() {
@@ -636,7 +638,8 @@ struct Worker {
 // filling memory.
 //
 // The line a block leaves open waits for the rest of its line, joined to
-// the next job, while it is short (no longer than a piece) and clean: a
+// the next job, while it is short (no longer than a piece or a block) and
+// clean: a
 // single thread would print and report nothing of it yet either, so that
 // input which arrives slowly gives out the same as soon.  A longer open
 // line, or one with a fault, goes to a converter of the reading thread's
@@ -647,7 +650,8 @@ class ThreadedConversion {
     ThreadedConversion(const EngineSession& engine, std::size_t jobs, Format format, bool colour,
                        std::size_t piece_units, const std::string& input_name)
         : own_(engine, format, colour, piece_units, input_name),
-          most_waiting_(std::min(piece_units, kParallelReadBlock)) {
+          block_size_(format == Format::Text ? kParallelTextBlock : kParallelItemsBlock),
+          most_waiting_(std::min(piece_units, block_size_)) {
         for (std::size_t k = 0; k < jobs; ++k) {
             workers_.push_back(
                 std::make_unique<Worker>(engine, format, colour, piece_units, input_name));
@@ -714,7 +718,7 @@ class ThreadedConversion {
     }
 
     void read(Input& input, LinePipeline& pipeline) {
-        std::string block(kParallelReadBlock, '\0');
+        std::string block(block_size_, '\0');
         for (;;) {
             const std::size_t n = input.Read(block.data(), block.size());
             if (n == 0) break;
@@ -793,6 +797,7 @@ class ThreadedConversion {
 
     Worker own_;  // the reading thread's converter, for open lines that cannot wait
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::size_t block_size_;
     std::size_t most_waiting_;
     std::string open_line_;  // the start of a line that waits for its rest
     bool own_line_ = false;  // own_ holds a line not yet ended

@@ -17,11 +17,11 @@ namespace nrv::udt_tool {
 class LinePipeline {
   public:
     struct Job {
-        std::string lines;         // the input: whole lines, or the last line of the input
+        std::string lines;           // the input: whole lines, or the last line of the input
         std::size_t first_line = 0;  // the lines of the input before them
-        std::string ready_output;  // results known when the job is handed in, which go
-        std::string ready_errors;  // out before the job's own
-        std::string output;        // the results of the lines, filled by a worker
+        std::string ready_output;    // results known when the job is handed in, which go
+        std::string ready_errors;    // out before the job's own
+        std::string output;          // the results of the lines, filled by a worker
         std::string errors;
     };
     // Does a job on the worker numbered worker (0..workers-1), which never
