@@ -639,9 +639,8 @@ struct Worker {
 //
 // The line a block leaves open waits for the rest of its line, joined to
 // the next job, while it is short (no longer than a piece or a block) and
-// clean: a
-// single thread would print and report nothing of it yet either, so that
-// input which arrives slowly gives out the same as soon.  A longer open
+// clean: a single thread would print and report nothing of it yet either,
+// so that input which arrives slowly comes out as soon.  A longer open
 // line, or one with a fault, goes to a converter of the reading thread's
 // own, as it comes, up to its end; its pieces and its report go out in
 // order between the jobs.
@@ -671,8 +670,12 @@ class ThreadedConversion {
             [] {
                 if (std::fflush(stdout) != 0) throw ToolError("standard output cannot be written");
             });
-        // A fault in reading comes after the lines handed in before it, which
-        // are written first; a fault in their jobs comes before it.
+        // A fault in any thread stops the others and goes on as one thread
+        // would give it, after the output of the lines before it.  A fault
+        // in reading comes after the lines handed in, which are written
+        // first; a fault in their jobs comes before it.  (While the input
+        // keeps the reading thread waiting, a worker's fault ends the run
+        // once the read returns.)
         std::exception_ptr fault;
         try {
             read(input, pipeline);
