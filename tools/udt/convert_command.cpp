@@ -789,7 +789,8 @@ class ThreadedConversion {
 
     // Whether the start of a line can wait for its rest: it is no longer
     // than a piece, so that a single thread would not convert any of it
-    // yet, and a single thread would find no fault in it yet.
+    // yet, nor than a block, which bounds the input a job holds; and a
+    // single thread would find no fault in it yet.
     bool can_wait(std::string_view start) {
         if (start.size() > most_waiting_ || start.find('\0') != std::string_view::npos) {
             return false;
