@@ -2,10 +2,12 @@
 """udt convert as a filter, run as a user runs it.
 
   convert_filter.py streaming DATA UDT [EMULATOR...]
-      Feeds lines one at a time through a pipe that stays open, and checks
-      that each line's output arrives before the next line is written, that
-      a bad line in the middle is reported at once while the lines after it
-      are still converted, and that the exit status is then 1.
+      Feeds lines one at a time through a pipe that stays open, on one
+      thread and on four, and checks that each line's output arrives before
+      the next line is written, that a line written in two parts comes out
+      once it is whole, that a bad line in the middle is reported at once
+      while the lines after it are still converted, and that the exit status
+      is then 1.
   convert_filter.py memory DATA UDT
       Converts 50 MB texts on a single line and checks the peak resident
       memory of udt while it runs: it must not grow with the line.
@@ -37,13 +39,20 @@ def read_line(stream, what, timeout=TIMEOUT):
 
 
 def streaming(data, command):
-    process = subprocess.Popen(command + ["convert", "--data", data, "--level", "4"],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    for jobs in ("1", "4"):
+        stream_lines(command + ["convert", "--data", data, "--level", "4", "-j", jobs])
+        print(f"-j {jobs}: each line came out before the next went in")
+
+
+def stream_lines(command):
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     steps = [
         (b"a,b\n", b"a comma  b\n", None),
         (b"c\xffd\n", None, b"udt: standard input:2: invalid UTF-8 at column 2\n"),
         (b"e!\n", b"e exclamation mark \n", None),
+        (b"f,", None, None),
+        (b"g\n", b"f comma  g\n", None),
     ]
     for n, (line, output, error) in enumerate(steps):
         process.stdin.write(line)
@@ -61,9 +70,9 @@ def streaming(data, command):
     # may hold the pipe open for a while after udt has exited.
     rest = read_line(process.stderr, "the summary")
     status = process.wait(TIMEOUT)
-    if status != 1 or rest != b"udt: standard input: 1 of 3 lines not converted\n":
-        sys.exit(f"exit status {status}, expected 1; the rest of standard error: {rest!r}")
-    print("each line came out before the next went in")
+    if status != 1 or rest != b"udt: standard input: 1 of 4 lines not converted\n":
+        sys.exit(f"{' '.join(command[-2:])}: exit status {status}, expected 1; "
+                 f"the rest of standard error: {rest!r}")
 
 
 # Peak resident memory allowed for any of the texts: the tool with its

@@ -5,14 +5,51 @@
 
 The inputs are built from the lines of TEXT: megabytes of short lines, so
 that the threads share blocks whose ends cut lines (and less for the long
-formats); bad lines among them;
-a line longer than a block, converted in pieces; empty lines and CR LF;
-fewer lines than threads; and no input at all.
+formats); bad lines among them; a line longer than a block, converted in
+pieces; empty lines and CR LF; block ends (every 64 KiB, where -j N reads a
+file of text and -j 1 any file; the long formats read a quarter of that)
+that cut a CR LF, a UTF-8 sequence, a bad line before or after its fault,
+or a line longer or shorter than a piece; fewer lines than threads; and no
+input at all.
+
+CONVERT_JOBS_INPUTS, when set, names the only inputs to convert, separated
+by commas: a shorter run, for a slow build such as ThreadSanitizer's.
 """
 import os
 import subprocess
 import sys
 import tempfile
+
+
+BLOCK = 1 << 16
+
+# What comes just before and just after each block end in turn.
+CUTS = [
+    (b"a, b\r", b"\nc\n"),
+    (b"caf\xc3", b"\xa9 \xe2\x82\xac\n"),
+    (b"euro \xe2\x82", b"\xac\n"),
+    (b"smile \xf0\x9f", b"\x98\x80 ok\n"),
+    (b"a sequence cut and then broken \xe2\x82", b"x\n"),
+    (b"bad \xff byte", b" then more\n"),
+    (b"a \x00 NUL", b" and more\n"),
+    (b"clean up to the block end", b" bad \xfe after it\n"),
+    (b"a line that ends at the block end\n", b"\nan empty line first\n"),
+    (b"x, y " * 8000, b"x, y " * 2000 + b"\n"),  # longer than a piece
+    (b"x, y " * 6000, b"1, 2\n"),  # shorter than a piece
+]
+
+
+def at_block_ends(lines):
+    """Lines with each cut across a block end, padded up to it."""
+    out = bytearray()
+    for k, (before, after) in enumerate(CUTS, 1):
+        target = k * BLOCK - len(before)
+        n = 0
+        while len(out) + len(lines[n % len(lines)]) < target:
+            out += lines[n % len(lines)]
+            n += 1
+        out += b"y" * (target - len(out) - 1) + b"\n" + before + after
+    return bytes(out + b"".join(lines))
 
 
 def inputs(text):
@@ -30,10 +67,14 @@ def inputs(text):
         "a line longer than a block": many[:400000] + long_line + b"\n" + many[:300000] +
         long_line,
         "empty lines and CR LF": (b"\n" * 5000 + b"a, b\r\n" * 5000) * 8,
+        "block ends inside lines": at_block_ends(lines),
         "fewer lines than threads": b"a, b\n(c)",
         "no input": b"",
     }
 
+
+# The inputs with lines that are not converted, where the exit status is 1.
+WITH_BAD_LINES = {"bad lines among them", "block ends inside lines"}
 
 # (input, options, through standard input rather than -f)
 CASES = [
@@ -46,6 +87,8 @@ CASES = [
     ("a line longer than a block", ["--level", "4", "--numbers", "2", "--piece", "1000"], False),
     ("a line longer than a block", ["--level", "2"], True),
     ("empty lines and CR LF", ["--level", "4", "--items"], False),
+    ("block ends inside lines", ["--level", "4", "--positions"], False),
+    ("block ends inside lines", ["--level", "2", "--piece", "16"], True),
     ("fewer lines than threads", ["--level", "4"], False),
     ("no input", ["--level", "4"], True),
 ]
@@ -65,9 +108,13 @@ def main():
     data, text_file, udt, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with open(text_file, "rb") as source:
         texts = inputs(source.read())
+    only = os.environ.get("CONVERT_JOBS_INPUTS")
+    cases = [case for case in CASES if only is None or case[0] in only.split(",")]
+    if not cases:
+        sys.exit(f"CONVERT_JOBS_INPUTS names none of the inputs: {only!r}")
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        for n, (name, options, stdin) in enumerate(CASES):
+        for n, (name, options, stdin) in enumerate(cases):
             path = os.path.join(folder, f"input{n}.txt")
             with open(path, "wb") as out:
                 out.write(texts[name])
@@ -75,7 +122,7 @@ def main():
             one = run(command + ["-j", "1"], path, stdin)
             four = run(command + ["-j", "4"], path, stdin)
             what = f"{name}, {' '.join(options)}{' from standard input' if stdin else ''}"
-            if one[0] not in (0, 1) or (one[0] == 1) != (name == "bad lines among them"):
+            if one[0] not in (0, 1) or (one[0] == 1) != (name in WITH_BAD_LINES):
                 failures.append(f"{what}: -j 1 exited with {one[0]}: {one[2][-500:]!r}")
             for part, label in ((0, "exit status"), (1, "output"), (2, "reports")):
                 if one[part] != four[part]:

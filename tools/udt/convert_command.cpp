@@ -9,11 +9,11 @@
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include "command_line.h"
 #include "commands.h"
 #include "library_session.h"
+#include "line_pipeline.h"
 #include "reader_session.h"
 #include "text_pieces.h"
 #include "tool_io.h"
@@ -30,9 +30,11 @@ constexpr std::size_t kPieceUnits = 32768;
 constexpr std::size_t kMostItems = 1 << 20;
 constexpr std::size_t kReadBlock = 65536;
 constexpr std::size_t kOutputBlock = 1 << 20;
-// With -j N the input is read in larger blocks, whose whole lines the
-// threads share.
-constexpr std::size_t kParallelReadBlock = 1 << 18;
+// With -j N each block read is a job of whole lines for one thread; the
+// formats that give tens of bytes for each unit read smaller blocks, so
+// that the jobs held give out about a MiB each at most.
+constexpr std::size_t kParallelTextBlock = 1 << 16;
+constexpr std::size_t kParallelItemsBlock = 1 << 14;
 constexpr long kMostJobs = 256;
 
 std::string help_text() {
@@ -607,128 +609,205 @@ void convert_input(Input& input, LineConverter& converter, Output& output) {
     output.Write();
 }
 
-// One thread of -j N: its reader, and the output and reports of its share
-// of a block, held until they go out in line order.  The first thread's
-// share always comes first, so it writes to standard output and reports at
-// once, as a single thread does.
+struct Totals {
+    std::size_t lines = 0, bad_lines = 0, units_in = 0, items_out = 0;
+    double library_seconds = 0;
+};
+
+// A converter of -j N with its reader, and the output and reports of the
+// job it converts, held until they go out in line order.
 struct Worker {
     Worker(const EngineSession& engine, Format format, bool colour, std::size_t piece_units,
-           const std::string& input_name, Output* first_output)
+           const std::string& input_name)
         : reader(engine),
           held(true),
-          converter(reader, format, colour, piece_units, input_name,
-                    first_output != nullptr ? *first_output : held,
-                    first_output != nullptr ? nullptr : &errors) {}
+          converter(reader, format, colour, piece_units, input_name, held, &errors) {}
     ReaderSession reader;
     Output held;
     std::string errors;
     LineConverter converter;
 };
 
-// The whole lines of bytes cut into at most parts runs of about equal size,
-// each ending at a line end.
-std::vector<std::string_view> line_runs(std::string_view bytes, std::size_t parts) {
-    std::vector<std::string_view> runs;
-    const std::size_t step = bytes.size() / parts + 1;
-    while (!bytes.empty()) {
-        std::size_t end = bytes.find('\n', std::min(step, bytes.size()) - 1);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        runs.push_back(bytes.substr(0, end));
-        bytes.remove_prefix(end);
+// The input on N threads.  The reading thread cuts it into jobs of whole
+// lines, which N workers convert at once, each on a reader of its own, and
+// which one writer prints in their order, so that the output and the
+// reports are those of one thread.  Reading the next block, converting and
+// writing go on side by side; at most two jobs per worker are held, read
+// but not yet written (each up to a block and a short line of input, and
+// its output), so that a slow writer holds up the reading rather than
+// filling memory.
+//
+// The line a block leaves open waits for the rest of its line, joined to
+// the next job, while it is short (no longer than a piece or a block) and
+// clean: a single thread would print and report nothing of it yet either,
+// so that input which arrives slowly comes out as soon.  A longer open
+// line, or one with a fault, goes to a converter of the reading thread's
+// own, as it comes, up to its end; its pieces and its report go out in
+// order between the jobs.
+class ThreadedConversion {
+  public:
+    ThreadedConversion(const EngineSession& engine, std::size_t jobs, Format format, bool colour,
+                       std::size_t piece_units, const std::string& input_name)
+        : own_(engine, format, colour, piece_units, input_name),
+          block_size_(format == Format::Text ? kParallelTextBlock : kParallelItemsBlock),
+          most_waiting_(std::min(piece_units, block_size_)) {
+        for (std::size_t k = 0; k < jobs; ++k) {
+            workers_.push_back(
+                std::make_unique<Worker>(engine, format, colour, piece_units, input_name));
+        }
     }
-    return runs;
-}
 
-// The input on several threads.  Of each block, the first worker takes the
-// line the last block left open, up to its end, and the part after the last
-// line end; the whole lines between are shared among all the workers, which
-// convert them at once.  Output and reports go out in the order of the
-// lines, so that the result is that of one thread.
-void convert_input_on_threads(Input& input, std::vector<std::unique_ptr<Worker>>& workers,
-                              Output& output) {
-    LineConverter& first = workers[0]->converter;
-    auto lines_so_far = [&] {
-        std::size_t lines = 0;
-        for (const auto& worker : workers) lines += worker->converter.lines();
-        return lines;
-    };
-    auto feed_first = [&](std::string_view bytes) {
-        first.StartAtLine(lines_so_far());
-        first.Feed(bytes);
-    };
-    std::string block(kParallelReadBlock, '\0');
-    for (;;) {
-        output.Write();
-        const std::size_t n = input.Read(block.data(), block.size());
-        if (n == 0) break;
-        const std::string_view bytes(block.data(), n);
-        const std::size_t head_end = bytes.find('\n');
-        if (head_end == std::string_view::npos) {
-            feed_first(bytes);
-            continue;
-        }
-        feed_first(bytes.substr(0, head_end + 1));
-        const std::size_t tail_at = bytes.rfind('\n') + 1;
-        const std::vector<std::string_view> runs =
-            line_runs(bytes.substr(head_end + 1, tail_at - head_end - 1), workers.size());
-        std::size_t lines_before = lines_so_far();
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            workers[k]->converter.StartAtLine(lines_before);
-            lines_before +=
-                static_cast<std::size_t>(std::count(runs[k].begin(), runs[k].end(), '\n'));
-        }
-        std::vector<std::thread> threads;
-        std::vector<std::exception_ptr> faults(runs.size());
-        for (std::size_t k = 1; k < runs.size(); ++k) {
-            threads.emplace_back([&, k] {
-                try {
-                    workers[k]->converter.Feed(runs[k]);
-                } catch (...) {
-                    faults[k] = std::current_exception();
-                }
+    void Run(Input& input) {
+        LinePipeline pipeline(
+            workers_.size(), 2 * workers_.size(),
+            [this](std::size_t k, LinePipeline::Job& job) { convert(*workers_[k], job); },
+            [](const LinePipeline::Job& job) {
+                if (!job.ready_errors.empty()) WriteError(job.ready_errors);
+                WriteOut(job.ready_output);
+                if (!job.errors.empty()) WriteError(job.errors);
+                WriteOut(job.output);
+            },
+            [] {
+                if (std::fflush(stdout) != 0) throw ToolError("standard output cannot be written");
             });
+        // A fault in any thread stops the others and goes on as one thread
+        // would give it, after the output of the lines before it.  A fault
+        // in reading comes after the lines handed in, which are written
+        // first; a fault in their jobs comes before it.  (While the input
+        // keeps the reading thread waiting, a worker's fault ends the run
+        // once the read returns.)
+        std::exception_ptr fault;
+        try {
+            read(input, pipeline);
+        } catch (...) {
+            fault = std::current_exception();
         }
-        if (!runs.empty()) {
-            try {
-                workers[0]->converter.Feed(runs[0]);
-            } catch (...) {
-                faults[0] = std::current_exception();
+        pipeline.Finish();
+        if (fault) std::rethrow_exception(fault);
+    }
+
+    Totals totals() const {
+        Totals totals;
+        auto add = [&](const Worker& worker) {
+            totals.lines += worker.converter.lines();
+            totals.bad_lines += worker.converter.bad_lines();
+            totals.units_in += worker.converter.units_in();
+            totals.items_out += worker.converter.items_out();
+            totals.library_seconds += worker.reader.library_seconds();
+        };
+        add(own_);
+        for (const auto& worker : workers_) add(*worker);
+        return totals;
+    }
+
+  private:
+    // A worker's job: whole lines, or the last line of the input.
+    static void convert(Worker& worker, LinePipeline::Job& job) {
+        // The worker's buffers and the job's change places, so that the
+        // results land in the job without a copy, whether or not it fails.
+        worker.held.buffer().swap(job.output);
+        worker.errors.swap(job.errors);
+        std::exception_ptr fault;
+        try {
+            worker.converter.StartAtLine(job.first_line);
+            worker.converter.Feed(job.lines);
+            worker.converter.Finish();
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        worker.held.buffer().swap(job.output);
+        worker.errors.swap(job.errors);
+        if (fault) std::rethrow_exception(fault);
+    }
+
+    void read(Input& input, LinePipeline& pipeline) {
+        std::string block(block_size_, '\0');
+        for (;;) {
+            const std::size_t n = input.Read(block.data(), block.size());
+            if (n == 0) break;
+            std::string_view bytes(block.data(), n);
+            if (own_line_) {
+                const std::size_t end = bytes.find('\n');
+                own_.converter.StartAtLine(line_);
+                own_.converter.Feed(bytes.substr(0, end == std::string_view::npos ? n : end + 1));
+                if (end == std::string_view::npos) {
+                    if (!hand_in_own(pipeline)) return;
+                    continue;
+                }
+                own_line_ = false;
+                ++line_;
+                bytes.remove_prefix(end + 1);
+            }
+            const std::size_t last_end = bytes.rfind('\n');
+            const std::size_t whole = last_end == std::string_view::npos ? 0 : last_end + 1;
+            if (whole > 0) {
+                if (!hand_in(pipeline, bytes.substr(0, whole))) return;
+            } else if (!hand_in_own(pipeline)) {
+                return;
+            }
+            open_line_.append(bytes.substr(whole));
+            if (!can_wait(open_line_)) {
+                own_line_ = true;
+                own_.converter.StartAtLine(line_);
+                own_.converter.Feed(open_line_);
+                open_line_.clear();
+                if (!hand_in_own(pipeline)) return;
             }
         }
-        for (std::thread& thread : threads) thread.join();
-        for (const std::exception_ptr& fault : faults) {
-            if (fault) std::rethrow_exception(fault);
+        if (own_line_) {
+            own_.converter.StartAtLine(line_);
+            own_.converter.Finish();
+            hand_in_own(pipeline);
+        } else if (!open_line_.empty()) {
+            hand_in(pipeline, {});
         }
-        for (std::size_t k = 1; k < runs.size(); ++k) WriteError(workers[k]->errors);
-        // Each share goes out as it is, swapped in rather than copied.
-        for (std::size_t k = 1; k < runs.size(); ++k) {
-            output.Write();
-            output.buffer().swap(workers[k]->held.buffer());
-            workers[k]->errors.clear();
-        }
-        feed_first(bytes.substr(tail_at));
     }
-    first.StartAtLine(lines_so_far());
-    first.Finish();
-    output.Write();
-}
 
-struct Totals {
-    std::size_t lines = 0, bad_lines = 0, units_in = 0, items_out = 0;
-    double library_seconds = 0;
+    // Hands in a job of the open line and then lines, after what the
+    // reading thread's converter has given; false once the pipeline has
+    // stopped on a fault.
+    bool hand_in(LinePipeline& pipeline, std::string_view lines) {
+        LinePipeline::Job* job = pipeline.Next();
+        if (job == nullptr) return false;
+        job->ready_output.swap(own_.held.buffer());
+        job->ready_errors.swap(own_.errors);
+        job->lines.append(open_line_).append(lines);
+        open_line_.clear();
+        job->first_line = line_;
+        line_ += static_cast<std::size_t>(std::count(job->lines.begin(), job->lines.end(), '\n'));
+        pipeline.Submit();
+        return true;
+    }
+
+    // What the reading thread's converter has given, when it has given
+    // anything, as a job of no lines of its own.  No line is open then: the
+    // converter either holds the open line or has just ended it.
+    bool hand_in_own(LinePipeline& pipeline) {
+        if (own_.held.buffer().empty() && own_.errors.empty()) return true;
+        return hand_in(pipeline, {});
+    }
+
+    // Whether the start of a line can wait for its rest: it is no longer
+    // than a piece, so that a single thread would not convert any of it
+    // yet, nor than a block, which bounds the input a job holds; and a
+    // single thread would find no fault in it yet.
+    bool can_wait(std::string_view start) {
+        if (start.size() > most_waiting_ || start.find('\0') != std::string_view::npos) {
+            return false;
+        }
+        units_.clear();
+        return AppendUtf8AsUtf16(start.substr(0, start.size() - IncompleteUtf8Tail(start)), units_);
+    }
+
+    Worker own_;  // the reading thread's converter, for open lines that cannot wait
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::size_t block_size_;
+    std::size_t most_waiting_;
+    std::string open_line_;  // the start of a line that waits for its rest
+    bool own_line_ = false;  // own_ holds a line not yet ended
+    std::size_t line_ = 0;   // the lines of the input before open_line_ or own_'s line
+    std::u16string units_;
 };
-
-Totals totals_of(const std::vector<std::unique_ptr<Worker>>& workers) {
-    Totals totals;
-    for (const auto& worker : workers) {
-        totals.lines += worker->converter.lines();
-        totals.bad_lines += worker->converter.bad_lines();
-        totals.units_in += worker->converter.units_in();
-        totals.items_out += worker->converter.items_out();
-        totals.library_seconds += worker->reader.library_seconds();
-    }
-    return totals;
-}
 
 void write_timing(const Totals& totals, std::size_t jobs,
                   std::chrono::steady_clock::time_point started) {
@@ -793,10 +872,9 @@ int RunConvert(const std::vector<std::string>& arguments) {
                                       : Format::Text;
 
     const EngineSession engine(options);
-    Output output;
-    std::vector<std::unique_ptr<Worker>> workers;
     if (jobs == 1) {
         // One thread reports at once and writes straight to standard output.
+        Output output;
         ReaderSession reader(engine);
         LineConverter converter(reader, format, colour, piece_units, input_name, output);
         convert_input(input, converter, output);
@@ -804,12 +882,9 @@ int RunConvert(const std::vector<std::string>& arguments) {
                             converter.items_out(), reader.library_seconds()};
         return finish(totals, jobs, line.has("--timing") ? &started : nullptr, input_name);
     }
-    for (std::size_t k = 0; k < jobs; ++k) {
-        workers.push_back(std::make_unique<Worker>(engine, format, colour, piece_units, input_name,
-                                                   k == 0 ? &output : nullptr));
-    }
-    convert_input_on_threads(input, workers, output);
-    return finish(totals_of(workers), jobs, line.has("--timing") ? &started : nullptr, input_name);
+    ThreadedConversion conversion(engine, jobs, format, colour, piece_units, input_name);
+    conversion.Run(input);
+    return finish(conversion.totals(), jobs, line.has("--timing") ? &started : nullptr, input_name);
 }
 
 }  // namespace nrv::udt_tool
