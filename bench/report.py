@@ -203,14 +203,23 @@ def main():
     threads = sorted(int(name.rsplit(":", 1)[1]) for name in runs if name.startswith("threads/"))
     if threads:
         one = fig.rate(f"threads/real_time/threads:{threads[0]}")
+        limit_one = fig.rate(f"threads_limit/real_time/threads:{threads[0]}")
         rows = []
         for n in threads:
             rate = fig.rate(f"threads/real_time/threads:{n}")
-            rows.append([str(n), f"{rate / 1e6:.0f}", f"{rate / one:.2f}", f"{rate / one / n:.2f}"])
+            limit = fig.rate(f"threads_limit/real_time/threads:{n}")
+            ok = rate / one >= 0.8 * n
+            if not ok:
+                missed.append(f"{n} threads")
+            rows.append([str(n), f"{rate / 1e6:.0f}", f"{rate / one:.2f}", f"{rate / one / n:.2f}",
+                         "yes" if ok else "**no**", f"{limit / limit_one:.2f}"])
         out.append("Thread scaling (English prose, count + fill, one engine, a reader per thread; "
-                   "target: at least 0.8 x the thread count up to the physical cores):")
+                   "target: at least 0.8 x the thread count up to the physical cores; the last "
+                   "column is the limit loop on as many threads, which shares nothing, against "
+                   "itself on one: how far the machine scales):")
         out.append("")
-        out.append(table(["Threads", "M units/s, all threads", "x one thread", "per thread"], rows))
+        out.append(table(["Threads", "M units/s, all threads", "x one thread", "per thread",
+                          "Met", "Limit loop, x one thread"], rows))
         out.append("")
 
     out.append(f"Allocations per converted unit in steady state, over every conversion above: "

@@ -270,6 +270,18 @@ void Threads(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.text.size()));
 }
 
+// The same threads running the limit loop on the same text, each into an
+// array of its own: how far the machine itself scales with no conversion.
+void ThreadsLimit(benchmark::State& state) {
+    const HostText& t = host_texts[0];
+    std::vector<UdtItem> items(t.text.size() + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LimitWalk(t.text.c_str(), items.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.text.size()));
+}
+
 // ---- Init -----------------------------------------------------------------------------
 
 const fs::path& folder_of(std::int32_t language) {
@@ -393,6 +405,7 @@ void register_all() {
     counts.push_back(static_cast<int>(cpus));
     for (int n : counts) {
         RegisterBenchmark("threads", Threads)->Threads(n)->UseRealTime();
+        RegisterBenchmark("threads_limit", ThreadsLimit)->Threads(n)->UseRealTime();
     }
     for (const Corpus& c : workspace.corpus) {
         const std::string text = c.name;
