@@ -404,6 +404,13 @@ def _int32(value: int, what: str) -> int:
     return value
 
 
+def _utf8_input(data) -> bytes:
+    """The bytes of data, which must be bytes-like: UTF-8 text to convert."""
+    if not isinstance(data, (bytes, bytearray, memoryview)):
+        raise TypeError(f"data must be bytes, not {type(data).__name__}")
+    return bytes(data)
+
+
 class Reader:
     """The reading settings and the conversions made with them.
 
@@ -452,6 +459,14 @@ class Reader:
     def _check(self, status: int, what: str) -> None:
         if status != OK:
             raise UdtError(status, what, self._lib.nrv_status_name(status).decode("ascii"))
+
+    def _check_utf8(self, status: int, bad: int) -> None:
+        """Raises UdtError for a UTF-8 conversion that failed; E_BAD_UTF8
+        carries the offset of the first bad sequence."""
+        if status == E_BAD_UTF8:
+            raise UdtError(status, f"the text is not UTF-8 from byte {bad} on",
+                           self._lib.nrv_status_name(status).decode("ascii"), offset=bad)
+        self._check(status, "the conversion failed")
 
     def _live(self) -> int:
         if self._handle is None:
@@ -652,9 +667,7 @@ class Reader:
         U+FFFD.  Bytes that are not well-formed UTF-8 raise UdtError with
         status E_BAD_UTF8 and offset, where the first bad sequence begins
         (UnicodeDecodeError.start points there too)."""
-        if not isinstance(data, (bytes, bytearray, memoryview)):
-            raise TypeError(f"data must be bytes, not {type(data).__name__}")
-        data = bytes(data)
+        data = _utf8_input(data)
         handle = self._live()
         convert = _function(self._lib, "nrv_convert_utf8")
         flags = 1 if stop_at_nul else 0
@@ -670,10 +683,7 @@ class Reader:
             if status != E_TOO_SMALL:
                 break
             capacity = size.value
-        if status == E_BAD_UTF8:
-            raise UdtError(status, f"the text is not UTF-8 from byte {bad.value} on",
-                           self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
-        self._check(status, "the conversion failed")
+        self._check_utf8(status, bad.value)
         n = size.value
         return Utf8Output(ctypes.string_at(out, n), ctypes.string_at(attributes, n),
                           array("I", positions[:n]))
@@ -682,9 +692,7 @@ class Reader:
         """UTF-8 bytes converted to UTF-8 bytes, the output alone, as
         convert_utf8 converts them; the reader keeps its buffer across calls,
         so a text that fits converts in one call."""
-        if not isinstance(data, (bytes, bytearray, memoryview)):
-            raise TypeError(f"data must be bytes, not {type(data).__name__}")
-        data = bytes(data)
+        data = _utf8_input(data)
         handle = self._live()
         convert = _function(self._lib, "nrv_convert_utf8")
         flags = 1 if stop_at_nul else 0
@@ -697,10 +705,7 @@ class Reader:
             if status != E_TOO_SMALL:
                 break
             self._bytes = ctypes.create_string_buffer(max(size.value, 2 * len(out)))
-        if status == E_BAD_UTF8:
-            raise UdtError(status, f"the text is not UTF-8 from byte {bad.value} on",
-                           self._lib.nrv_status_name(status).decode("ascii"), offset=bad.value)
-        self._check(status, "the conversion failed")
+        self._check_utf8(status, bad.value)
         return ctypes.string_at(out, size.value)
 
     @property

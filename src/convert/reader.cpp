@@ -46,25 +46,16 @@ void changed(Reader& reader) {
     reader.plans_valid = false;
 }
 
-// Room for n units, or n items, in counted, kept while it is large enough;
-// false when memory runs out.
-bool reserve_units(CountedText& counted, std::size_t n) {
-    if (n <= counted.unit_room) return true;
-    auto* units = static_cast<char16_t*>(allocate(n * sizeof(char16_t)));
-    if (units == nullptr) return false;
-    release(counted.units);
-    counted.units = units;
-    counted.unit_room = n;
-    return true;
-}
-
-bool reserve_items(CountedText& counted, std::size_t n) {
-    if (n <= counted.item_room) return true;
-    auto* items = static_cast<UdtItem*>(allocate(n * sizeof(UdtItem)));
-    if (items == nullptr) return false;
-    release(counted.items);
-    counted.items = items;
-    counted.item_room = n;
+// Makes block (of room elements) hold at least n, keeping it while it
+// does; false when memory runs out, with the block as it was.
+template <class T>
+bool reserve(T*& block, std::size_t& room, std::size_t n) {
+    if (n <= room) return true;
+    auto* grown = static_cast<T*>(allocate(n * sizeof(T)));
+    if (grown == nullptr) return false;
+    release(block);
+    block = grown;
+    room = n;
     return true;
 }
 
@@ -249,8 +240,9 @@ std::size_t count_text(Reader& reader, const ConversionInput& input, const char1
     CountedText& counted = reader.counted;
     const auto length = static_cast<std::size_t>(end - text);
     counted.held = counted.has_items = false;
-    std::size_t count = 0;
-    if (length <= CountedText::kMostCountedUnits && reserve_units(counted, length)) {
+    bool room_short = false;
+    if (length <= CountedText::kMostCountedUnits &&
+        reserve(counted.units, counted.unit_room, length)) {
         std::memcpy(counted.units, text, length * sizeof(char16_t));
         counted.length = length;
         counted.held = true;
@@ -258,7 +250,7 @@ std::size_t count_text(Reader& reader, const ConversionInput& input, const char1
         // unit; grown once to the count when that is too little.
         const std::size_t room =
             std::min(std::max(2 * length, counted.count), CountedText::kMostCountedItems);
-        if (counted.pairs && reserve_items(counted, room)) {
+        if (counted.pairs && reserve(counted.items, counted.item_room, room)) {
             bool stopped = false;
             const std::size_t filled = ConvertText(reader.scratch, input, text, end, counted.items,
                                                    true, counted.item_room, &stopped);
@@ -267,13 +259,13 @@ std::size_t count_text(Reader& reader, const ConversionInput& input, const char1
                 counted.has_items = true;
                 return filled;
             }
-            count = ConvertText(reader.scratch, input, text, end, nullptr, false);
-            if (count <= CountedText::kMostCountedItems) reserve_items(counted, count);
-            counted.count = count;
-            return count;
+            room_short = true;
         }
     }
-    count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+    const std::size_t count = ConvertText(reader.scratch, input, text, end, nullptr, false);
+    if (room_short && count <= CountedText::kMostCountedItems) {
+        reserve(counted.items, counted.item_room, count);
+    }
     counted.count = count;
     return count;
 }

@@ -175,28 +175,21 @@ TEST_F(Engine, AnArrayTooSmallIsLeftAloneAndTheCountSaysWhatIsNeeded) {
 // gives, and a too small array is still left alone past its capacity.
 TEST_F(Engine, AFillAfterItsCountGivesWhatAWalkGives) {
     ASSERT_EQ(nrv_reader_set_level(reader_, 4), NRV_OK);
-    nrv_reader* walker = nullptr;
-    ASSERT_EQ(nrv_reader_create(engine_, &walker), NRV_OK);
-    const std::u16string every = every_unit();
-    ASSERT_EQ(nrv_reader_set_sets(walker, nullptr, 0, nullptr, 0, every.data(), every.size()),
-              NRV_OK);
-    // The walker only fills, into an array that always holds the items.
-    auto walked = [&](const std::u16string& text, std::int32_t level) {
-        EXPECT_EQ(nrv_reader_set_level(walker, level), NRV_OK);
+    nrv_reader* walker = every_unit_reader();
+    ASSERT_NE(walker, nullptr);
+    // A fill into an array that always holds the items; the walker only
+    // ever fills.
+    auto filled_by = [](nrv_reader* reader, const std::u16string& text) {
         std::vector<nrv_item> items(8 * text.size() + 8);
         std::size_t count = 0;
         EXPECT_EQ(
-            nrv_convert(walker, text.data(), text.size(), 0, items.data(), items.size(), &count),
+            nrv_convert(reader, text.data(), text.size(), 0, items.data(), items.size(), &count),
             NRV_OK);
         return item_string(items.data(), count);
     };
-    auto filled = [&](const std::u16string& text) {
-        std::vector<nrv_item> items(8 * text.size() + 8);
-        std::size_t count = 0;
-        EXPECT_EQ(
-            nrv_convert(reader_, text.data(), text.size(), 0, items.data(), items.size(), &count),
-            NRV_OK);
-        return item_string(items.data(), count);
+    auto walked = [&](const std::u16string& text, std::int32_t level) {
+        EXPECT_EQ(nrv_reader_set_level(walker, level), NRV_OK);
+        return filled_by(walker, text);
     };
     const std::u16string names(3000, u',');     // 21,000 items: more than four per unit
     const std::u16string longest(40000, u',');  // more units and items than are kept
@@ -235,7 +228,8 @@ TEST_F(Engine, AFillAfterItsCountGivesWhatAWalkGives) {
             ASSERT_EQ(nrv_convert(reader_, text.data(), text.size(), 0, nullptr, 0, &count),
                       NRV_OK);
             const std::u16string fill = c.between(text);
-            EXPECT_EQ(filled(fill), walked(fill, c.level)) << c.what << ", round " << round;
+            EXPECT_EQ(filled_by(reader_, fill), walked(fill, c.level))
+                << c.what << ", round " << round;
         }
     }
 

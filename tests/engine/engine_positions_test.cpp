@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "engine_support.h"
-#include "support/fixture_data.h"
-#include "support/temp_folder.h"
 
 namespace nrv::test {
 namespace {
@@ -55,17 +53,9 @@ std::u16string grouped(const Converted& c) {
     return s;
 }
 
-class Positions : public ::testing::Test {
+class Positions : public EngineReaderTest {
   protected:
-    void SetUp() override {
-        write_data_file(data_.path(), 1033, small_language());
-        engine_ = open_engine(data_.path(), 1033);
-        ASSERT_NE(engine_, nullptr);
-    }
-    void TearDown() override { nrv_engine_close(engine_); }
-
-    TempFolder data_;
-    nrv_engine* engine_ = nullptr;
+    void SetUp() override { open_reader(small_language()); }
 };
 
 TEST_F(Positions, EachItemHasTheUnitThatProducedIt) {
@@ -101,11 +91,8 @@ TEST_F(Positions, EachItemHasTheUnitThatProducedIt) {
         {"a dropped unit has no item", level(0), std::u16string(u"a\0b", 3), u"[0]a[2]b"},
     };
     for (const Case& c : cases) {
-        nrv_reader* reader = nullptr;
-        ASSERT_EQ(nrv_reader_create(engine_, &reader), NRV_OK);
-        const std::u16string plain = every_unit();
-        ASSERT_EQ(nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
-                  NRV_OK);
+        nrv_reader* reader = every_unit_reader();
+        ASSERT_NE(reader, nullptr);
         c.setup(reader);
         const Converted got = convert_with_positions(reader, c.text);
         EXPECT_EQ(got.status, NRV_OK) << c.what;

@@ -219,10 +219,18 @@ class EngineReaderTest : public ::testing::Test {
         write_data_file(data_.path(), 1033, records);
         engine_ = open_engine(data_.path(), 1033);
         ASSERT_NE(engine_, nullptr);
-        ASSERT_EQ(nrv_reader_create(engine_, &reader_), NRV_OK);
+        reader_ = every_unit_reader();
+        ASSERT_NE(reader_, nullptr);
+    }
+    // A new reader of the engine that takes every unit as plain, for the
+    // caller to destroy.
+    nrv_reader* every_unit_reader() {
+        nrv_reader* reader = nullptr;
+        EXPECT_EQ(nrv_reader_create(engine_, &reader), NRV_OK);
         const std::u16string plain = every_unit();
-        ASSERT_EQ(nrv_reader_set_sets(reader_, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
+        EXPECT_EQ(nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
                   NRV_OK);
+        return reader;
     }
     void TearDown() override {
         nrv_reader_destroy(reader_);

@@ -147,11 +147,8 @@ TEST_F(Utf8, WritesEachCharacterWithTheOffsetThatProducedIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        nrv_reader* reader = nullptr;
-        ASSERT_EQ(nrv_reader_create(engine_, &reader), NRV_OK);
-        const std::u16string plain = every_unit();
-        ASSERT_EQ(nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
-                  NRV_OK);
+        nrv_reader* reader = every_unit_reader();
+        ASSERT_NE(reader, nullptr);
         c.setup(reader);
         const Utf8Converted got = convert_utf8(reader, c.text);
         EXPECT_EQ(got.status, NRV_OK);
