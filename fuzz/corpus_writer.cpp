@@ -356,9 +356,10 @@ void companion_file_seeds(const fs::path& root) {
 
 }  // namespace
 
-// reading_options: options (bit 7: no character sets), threshold, level,
-// numbers mode, conversion mode, then one byte per unit of the text, an
-// index into the harness's alphabet (0xE0 and above: the next two bytes).
+// reading_options: options (bit 7: no character sets; bit 6: a long text),
+// threshold, level, numbers mode, conversion mode, then one byte per unit of
+// the text, an index into the harness's alphabet (0xE0 and above: the next
+// two bytes), or for a long text one byte per block of units.
 void reading_options_seeds(const fs::path& root) {
     const Seeds s = seeds_in(root, "reading_options");
     const auto input = [](std::initializer_list<int> head, std::initializer_list<int> text) {
@@ -373,6 +374,8 @@ void reading_options_seeds(const fs::path& root) {
     s.put("numbers", input({4, 4, 0, 2, 0}, {4, 6, 3, 3, 3, 7, 5, 8, 4, 6, 3, 3, 6, 3, 3, 3}));
     s.put("run_of_code_points", input({3, 2, 4, 1, 0}, {12, 13, 12, 13, 12, 13, 25, 25}));
     s.put("unknown_bit_mode5", input({0x8F, 1, 2, 0, 5}, {1, 12, 22, 18, 0xE0, 0x00, 0xD8, 9, 9}));
+    s.put("long_text_of_many_names",
+          input({0xC7, 4, 4, 1, 0}, {0xC6, 3, 0, 1, 2, 3, 4, 5, 6, 0xE0, 4}));
 }
 
 int main(int argc, char** argv) {

@@ -2,7 +2,10 @@
 // small language whose files hold code points above U+FFFF, sequences and
 // the texts of numbers and runs.  The input chooses the options, the
 // threshold, the level, the numbers mode, the conversion mode and the text,
-// whose bytes pick mostly among the units the options act on.  For every
+// whose bytes pick mostly among the units the options act on; with bit 6 of
+// the options byte each byte stands for a block of units instead, so that a
+// short input makes a text of thousands of units and hundreds of distinct
+// names, more than a reader keeps steps for.  For every
 // input: the count call and the filling call agree, every item is whole,
 // the positions rise and stay within the text, too small an array gives
 // NRV_E_TOO_SMALL with the same count and nothing written past it, and the
@@ -39,6 +42,12 @@ constexpr char16_t kAlphabet[] = {
 };
 constexpr std::size_t kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0];
 
+// The long texts' named units, each with a name of its own: four times as
+// many as a reader's name steps.
+constexpr char16_t kFirstOfMany = 0x2100;
+constexpr std::size_t kMany = 512;
+constexpr std::uint32_t kLongText = 0x40;
+
 void write_language(const std::filesystem::path& folder) {
     DataFileSource source;
     const auto add = [&](std::uint32_t code, std::uint8_t flags, std::uint8_t char_class,
@@ -62,6 +71,13 @@ void write_language(const std::filesystem::path& folder) {
     add(0x1F600, NameFlag, 10, u"grinning face", u"smiley");
     add(0x1F44D, NameFlag | CapitalFlag, 10, u"thumbs up", u"thumbs up");
     add(0x1F44E, 0, 10, u"thumbs down", u"thumbs down");
+    for (std::size_t i = 0; i < kMany; ++i) {
+        std::u16string name = u"sign";
+        for (std::size_t n = i + 1; n != 0; n /= 4) name.push_back(u"aeio"[n % 4]);
+        add(kFirstOfMany + static_cast<std::uint32_t>(i),
+            i % 8 == 0 ? NameFlag | CapitalFlag : NameFlag, static_cast<std::uint8_t>(4 + i % 3),
+            name, name + u" again");
+    }
     add(nrv::udt_format::kPseudoSurrogate, NameFlag, 10, u"surrogate_unit", u"surrogate");
     add(nrv::udt_format::kPseudoOther, NameFlag, 11, u"other", u"other");
     nrv::data_writer::WriteDataFileAtomically(source, folder / "Chr01033.udt");
@@ -101,6 +117,27 @@ std::u16string text_of(nrv::fuzz::InputReader& in) {
     return text;
 }
 
+// A long text: a byte below 0xC0 stands for 32 distinct named units in a
+// row (five such bytes name more units than a reader keeps steps for), any other for a run of 2 to
+// 33 units (its length the next byte's low five bits): of the text's last unit when bit 5 is set,
+// else of a unit of the alphabet.
+std::u16string long_text_of(nrv::fuzz::InputReader& in) {
+    std::u16string text;
+    while (in.remaining() > 0) {
+        const std::uint8_t b = in.u8();
+        if (b < 0xC0) {
+            for (std::size_t k = 0; k < 32; ++k) {
+                text.push_back(static_cast<char16_t>(kFirstOfMany + (b * 32 + k) % kMany));
+            }
+            continue;
+        }
+        const char16_t unit =
+            (b & 0x20) != 0 && !text.empty() ? text.back() : kAlphabet[(b & 0x1F) % kAlphabetSize];
+        text.append(2 + (in.u8() & 0x1F), unit);
+    }
+    return text;
+}
+
 struct Result {
     nrv_status status;
     std::size_t count;
@@ -135,13 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t level = in.u8() % 6;
     const std::int32_t numbers = in.u8() % 3;
     const std::int32_t mode = in.u8() % 8;
-    const std::u16string text = text_of(in);
+    const std::u16string text = (options & kLongText) != 0 ? long_text_of(in) : text_of(in);
 
     const std::uint64_t held = nrv::allocation_counters().live_blocks;
     nrv_reader* reader = nullptr;
     FUZZ_CHECK(nrv_reader_create(engine, &reader) == NRV_OK);
-    std::u16string plain;
-    for (unsigned u = 1; u <= 0xFFFF; ++u) plain.push_back(static_cast<char16_t>(u));
+    static const std::u16string plain = [] {
+        std::u16string units;
+        for (unsigned u = 1; u <= 0xFFFF; ++u) units.push_back(static_cast<char16_t>(u));
+        return units;
+    }();
     // Half the inputs read every unit as itself where the level says so,
     // half name what is not plain.
     if ((options & 0x80) == 0) {

@@ -184,9 +184,15 @@ class Conversion {
             return at;
         }
         at = write_other<kFill, kExact>(plan, unit, items, at);
-        // The passing step serves this occurrence only.
-        if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
+        forget_if_passing(plan, unit);
         return at;
+    }
+
+    // The passing step serves one occurrence only: the next name that finds
+    // the steps full takes it over, so a plan that holds it must not serve
+    // the unit again, whichever way the occurrence was read.
+    void forget_if_passing(const UnitPlan& plan, char16_t unit) {
+        if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
     }
 
     char16_t resolved_unit(char16_t unit) const {
@@ -285,14 +291,17 @@ class Conversion {
             plans_.Find(unit, [this](UnitPlan& made, char16_t u) { make_plan(made, u); });
         if (marked_for_options(plan)) {
             WalkState read = at;
-            if (read_by_option(p, text, end, plan, kFill ? items : nullptr, &read)) return read;
+            if (read_by_option(p, text, end, plan, kFill ? items : nullptr, &read)) {
+                forget_if_passing(plan, unit);
+                return read;
+            }
             if (plan.step == Step::Simple) return write_simple(plan, kFill ? items : nullptr, at);
         } else if (plan.step == Step::Simple) {
             at.simple = true;
             return at;
         }
         at = write_other<kFill, true>(plan, unit, items, at);
-        if (plan.step == Step::Name && plan.out == NameSteps::kPassingStep) plans_.Forget(unit);
+        forget_if_passing(plan, unit);
         return at;
     }
 

@@ -462,5 +462,52 @@ TEST(OptionsOnTheCorpus, CountAndFillAgreeAndPositionsRiseWithinTheText) {
     nrv_engine_close(engine);
 }
 
+// What a reader converted before never changes what it converts next.  A
+// used reader first reads a text of 400 distinct named units, more than its
+// name steps hold, that ends in counted runs of units first met after they
+// filled up; then every corpus text must convert as on a fresh reader, in
+// every reading case and with every combination of the options.
+TEST(OptionsOnTheCorpus, AUsedReaderConvertsAsAFreshOne) {
+    nrv_engine* engine = open_engine(NRV_TEST_DATA_DIR, 1033);
+    ASSERT_NE(engine, nullptr);
+    std::u16string many_names;
+    for (char16_t u = 0x2100; u < 0x2100 + 400; ++u) many_names.push_back(u);
+    many_names += u",,,,, \u20BA\u20BA\u20BA ;;;;;";
+    std::vector<std::u16string> texts = corpus_texts();
+    texts.push_back(u"\u20BA\u20BA\u20BA ,,,,, a, b; \u20BA");
+    texts.push_back(many_names);
+    const std::u16string all_units = every_unit();
+    const auto fresh_reader = [&](const ReadingCase& rc, std::uint32_t options) {
+        nrv_reader* reader = nullptr;
+        EXPECT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
+        EXPECT_TRUE(apply_case(reader, rc, all_units));
+        EXPECT_EQ(nrv_reader_set_options(reader, options), NRV_OK);
+        return reader;
+    };
+    for (const ReadingCase& rc : reading_cases()) {
+        for (std::uint32_t options = kNone; options <= kAll; ++options) {
+            SCOPED_TRACE("level " + std::to_string(rc.level) + ", mode " + std::to_string(rc.mode) +
+                         ", options " + std::to_string(options));
+            nrv_reader* used = fresh_reader(rc, options);
+            convert(used, many_names);
+            for (const std::u16string& text : texts) {
+                nrv_reader* fresh = fresh_reader(rc, options);
+                const Converted want = convert(fresh, text);
+                const Converted got = convert(used, text);
+                nrv_reader_destroy(fresh);
+                const std::string shown = escaped(text.substr(0, 80));
+                ASSERT_EQ(got.count, want.count) << shown;
+                EXPECT_EQ(escaped(units_of(got)), escaped(units_of(want))) << shown;
+                EXPECT_TRUE(item_string(got.items.data(), got.count) ==
+                            item_string(want.items.data(), want.count))
+                    << shown;
+                EXPECT_EQ(got.positions, want.positions) << shown;
+            }
+            nrv_reader_destroy(used);
+        }
+    }
+    nrv_engine_close(engine);
+}
+
 }  // namespace
 }  // namespace nrv::test
