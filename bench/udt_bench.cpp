@@ -324,19 +324,19 @@ void InitFirstClose(benchmark::State& state, std::int32_t language) {
 // words and give everything back, through the same platform services.
 void MapAndSum(benchmark::State& state, std::int32_t language) {
     const std::u16string path = DataFilePath(folder_of(language), language).u16string();
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;
     std::uint32_t records = 0;
     for (auto _ : state) {
         platform::Handle file = platform::OpenFileForRead(path.c_str());
-        platform::FileSize32(file, &size);
+        platform::FileSize(file, &size);
         platform::Handle mapping = platform::CreateReadOnlyMapping(file);
         std::size_t length = 0;
-        const std::uint8_t* view = platform::MapReadOnlyView(mapping, &length);
+        const std::uint8_t* view = platform::MapReadOnlyView(mapping, size, &length);
         if (view == nullptr || size < 16) {
             state.SkipWithError("cannot map the file");
             return;
         }
-        const std::size_t words = (size - 16) / 2;
+        const auto words = static_cast<std::size_t>((size - 16) / 2);
         std::uint16_t sum = 0;
         for (std::size_t i = 0; i < words; ++i) {
             std::uint16_t word;

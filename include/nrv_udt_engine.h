@@ -128,8 +128,9 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_sets(nrv_reader* reader, const nrv_ch
  * character by its second name, any other value lets the settings decide
  * (the mode argument of CreateUDTString). */
 NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conversion_mode);
-/* The prompt spoken before a capital's name; it may be empty, and holds
- * no 0 unit. */
+/* The prompt spoken before a capital's name: at most 511 units, none of
+ * them 0; it may be empty.  A prompt file's longer value is cut to its
+ * first 511 units. */
 NRV_API nrv_status NRV_CALL nrv_reader_set_prompt(nrv_reader* reader, const nrv_char16* prompt,
                                                   size_t length);
 /* The replacement pair, escapes already decoded: the n-th unit of

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "config/prompt_file.h"
 #include "convert/reader.h"
 #include "convert/reading_options.h"
 #include "nrv_udt.h"
@@ -108,6 +109,12 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
                     std::snprintf(test, sizeof test,
                                   "size %llu bytes, expected at least 16 (the trailer)",
                                   u(f.found));
+                    break;
+                case TableFault::SizeOverLargest:
+                    std::snprintf(test, sizeof test,
+                                  "size %llu bytes, expected at most %llu (the largest a data "
+                                  "file can be)",
+                                  u(f.found), u(f.expected));
                     break;
                 case TableFault::Size:
                     std::snprintf(test, sizeof test,
@@ -316,7 +323,8 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conv
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_prompt(nrv_reader* reader, const nrv_char16* prompt,
                                                   size_t length) {
-    if (reader == nullptr || (prompt == nullptr && length > 0) || holds_zero(prompt, length)) {
+    if (reader == nullptr || (prompt == nullptr && length > 0) || length > nrv::kMostPromptUnits ||
+        holds_zero(prompt, length)) {
         return NRV_E_ARGUMENT;
     }
     return nrv::SetReaderPrompt(*reader->reader, units(prompt), length) ? NRV_OK : NRV_E_NO_MEMORY;

@@ -30,15 +30,17 @@ constexpr std::size_t kPromptPatternLength = sizeof kPromptPattern / sizeof kPro
 char16_t* read_prompt_text(const char16_t* path) {
     platform::Handle file = platform::OpenFileForRead(path);
     if (file == platform::kNoHandle) return nullptr;
-    std::uint32_t size = 0;
-    // The two zero bytes behind the data end a UTF-16LE text.
-    if (!platform::FileSize32(file, &size) || size > UINT32_MAX - 2) {
+    std::uint64_t size = 0;
+    // A file larger than any INI file reads as one that cannot be read.
+    if (!platform::FileSize(file, &size) || size > platform::kMostIniFileBytes) {
         platform::CloseFile(file);
         return nullptr;
     }
-    auto* bytes = static_cast<std::uint8_t*>(allocate(std::size_t{size} + 2));
+    // The two zero bytes behind the data end a UTF-16LE text.
+    auto* bytes = static_cast<std::uint8_t*>(allocate(static_cast<std::size_t>(size) + 2));
     std::uint32_t read = 0;
-    bool ok = bytes != nullptr && platform::ReadFromFile(file, bytes, size, &read);
+    bool ok = bytes != nullptr &&
+              platform::ReadFromFile(file, bytes, static_cast<std::uint32_t>(size), &read);
     platform::CloseFile(file);
     if (!ok) {
         release(bytes);
@@ -79,14 +81,15 @@ const char16_t* find_pattern(const char16_t* text) {
 }
 
 // The value behind the pattern as a new string: up to the first double quote
-// that has no backslash before it, line ends included.  Null when the text
-// ends before such a quote.
+// that has no backslash before it, line ends included, and at most
+// kMostPromptUnits of it.  Null when the text ends before such a quote.
 char16_t* copy_prompt_value(const char16_t* value) {
     const char16_t* end = value;
     // For the first unit the unit before is the opening quote of the pattern.
     while (*end != 0 && !(*end == u'"' && end[-1] != u'\\')) ++end;
     if (*end == 0) return nullptr;
     auto n = static_cast<std::size_t>(end - value);
+    if (n > kMostPromptUnits) n = kMostPromptUnits;
     char16_t* copy = new_string(n);
     if (copy == nullptr) return nullptr;
     for (std::size_t i = 0; i < n; ++i) copy[i] = value[i];

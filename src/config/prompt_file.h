@@ -2,7 +2,15 @@
 // missing, and read for the CAPITAL value that becomes the CapsPrompt.
 #pragma once
 
+#include <cstddef>
+
 namespace nrv {
+
+// The longest prompt: a longer value is cut to its first units, as the
+// replacement file's values are, before its escapes are decoded.  Spoken
+// before every capital's name, a prompt of this length already makes a
+// capital take a thousand items.
+inline constexpr std::size_t kMostPromptUnits = 511;
 
 // Creates the file with its default content when nothing exists under path;
 // an existing file is never changed.

@@ -59,9 +59,9 @@ Handle OpenFileForRead(const char16_t* path);
 // Creates a new file for writing; fails when anything exists under the path.
 Handle CreateNewFile(const char16_t* path);
 
-// The file's size in bytes as a 32-bit count (the low 32 bits, as
-// GetFileSize gives it).  False when the size cannot be taken.
-bool FileSize32(Handle file, std::uint32_t* size);
+// The file's size in bytes, all 64 bits of it (GetFileSize with its high
+// part).  False when the size cannot be taken.
+bool FileSize(Handle file, std::uint64_t* size);
 
 // Reads up to `bytes` bytes; *read receives the number read.  False on error.
 bool ReadFromFile(Handle file, void* buffer, std::uint32_t bytes, std::uint32_t* read);
@@ -77,14 +77,15 @@ void CloseFile(Handle file);
 // mapped: the result is then kNoHandle, as for any failure.
 Handle CreateReadOnlyMapping(Handle file);
 
-// Maps a read-only view of the whole mapping; *length receives the number
-// of bytes that may be read from it, which is also what UnmapView needs.
-// It can differ from the size taken before: on Win32 it is the view's
-// region, whole pages; on POSIX the view is a private copy of the file and
-// the length is what was read.  Readers bound themselves by the smaller of
-// the two.  The view stays valid and unchanged until UnmapView, whatever
-// happens to the file.  Returns null on failure.
-const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length);
+// Maps a read-only view of the mapping's first `wanted` bytes (the file's
+// size, as FileSize took it, for all of them: never more); *length
+// receives the number of bytes that may be read from it, which is also what
+// UnmapView needs.  It can differ from what was wanted: on Win32 it is the
+// view's region, whole pages; on POSIX the view is a private copy of the
+// file and the length is what was read.  Readers bound themselves by the
+// smaller of the two.  The view stays valid and unchanged until UnmapView,
+// whatever happens to the file.  Returns null on failure.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::uint64_t wanted, std::size_t* length);
 
 void UnmapView(const std::uint8_t* view, std::size_t length);
 void CloseMapping(Handle mapping);
@@ -109,6 +110,10 @@ bool FormatDataFilePath(char16_t* buffer, std::size_t capacity, const char16_t* 
                         std::int32_t number);
 
 // ---- INI files -------------------------------------------------------------
+
+// No INI file of the library's is this large: a larger one is read as one
+// that cannot be read, and never rewritten.
+inline constexpr std::uint64_t kMostIniFileBytes = std::uint64_t{64} << 20;
 
 // GetPrivateProfileStringW: copies the value of key in section into buffer
 // (capacity units with its NUL; longer values are cut) or, when the file,

@@ -25,6 +25,7 @@ struct Fault {
     enum Check : std::uint8_t {
         None,
         SizeUnderHead,    // found: the size
+        SizeOverLargest,  // found: the size; expected: the largest a companion file can be
         Magic,            // found: the first four bytes, little-endian
         Version,          // found: the version
         Size,             // found: the size; expected: content length + 16
@@ -227,16 +228,22 @@ inline bool fail(Fault* fault, Fault::Check check, std::uint64_t found,
 
 }  // namespace detail
 
-// Checks bytes[0 .. size) as a companion file and, when it passes, sets
-// layout to its parts; otherwise says in fault which check failed.  Reads
-// nothing outside the bytes and takes no ownership.  Every length is
-// compared in 64 bits, so no value near 2^32 can wrap into a small one.
-inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layout, Fault* fault) {
+// Checks a companion file of size bytes whose first readable bytes are at
+// bytes (all of them, or the head alone for a file that its head already
+// refuses) and, when it passes, sets layout to its parts; otherwise says in
+// fault which check failed.  Reads nothing outside the readable bytes and
+// takes no ownership.  Every length is compared in 64 bits, so no value
+// near 2^32 can wrap into a small one.
+inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uint64_t size,
+                     Layout* layout, Fault* fault) {
     using namespace companion_format;
     using detail::fail;
     *fault = Fault{};
-    if (bytes == nullptr || size < kSmallestFile) {
+    if (bytes == nullptr || size < kSmallestFile || readable < kHeadLength) {
         return fail(fault, Fault::SizeUnderHead, size, kSmallestFile);
+    }
+    if (size > udt_format::kLargestFile) {
+        return fail(fault, Fault::SizeOverLargest, size, udt_format::kLargestFile);
     }
     for (std::uint64_t i = 0; i < 4; ++i) {
         if (bytes[kMagicOffset + i] != kMagic[i]) {
@@ -249,6 +256,9 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     if (content + kTrailerLength != size) {
         return fail(fault, Fault::Size, size, content + kTrailerLength);
     }
+    // Only the head was read, and it has changed since: the file is judged
+    // by what was read of it.
+    if (readable < size) return fail(fault, Fault::Size, readable, content + kTrailerLength);
     const std::uint16_t sum = udt_format::CheckWordSum(bytes, content);
     const std::uint16_t stored = u16_at(bytes + content + udt_format::kCheckWordOffset);
     if (sum != stored) return fail(fault, Fault::CheckWord, stored, sum);
@@ -374,6 +384,11 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layo
     return true;
 }
 
+// The same for bytes that are the whole file.
+inline bool Validate(const std::uint8_t* bytes, std::uint64_t size, Layout* layout, Fault* fault) {
+    return Validate(bytes, size, size, layout, fault);
+}
+
 // The fault in words, as the engine's message and udt dump tell it: the
 // check, what it found and what it expected.  Writes at most size bytes,
 // terminated.
@@ -394,6 +409,12 @@ inline void Describe(const Fault& f, char* out, std::size_t size) {
             break;
         case Fault::Version:
             std::snprintf(out, size, "version %llu, expected %llu", u(f.found), u(f.expected));
+            break;
+        case Fault::SizeOverLargest:
+            std::snprintf(out, size,
+                          "size %llu bytes, expected at most %llu (the largest a companion "
+                          "file can be)",
+                          u(f.found), u(f.expected));
             break;
         case Fault::Size:
             std::snprintf(out, size, "size %llu bytes, expected %llu (content length + 16)",

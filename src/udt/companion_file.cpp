@@ -6,6 +6,7 @@
 
 #include "platform/allocator.h"
 #include "platform/platform.h"
+#include "udt/file_head.h"
 
 namespace nrv {
 
@@ -43,8 +44,9 @@ CompanionFile* new_file() {
 // Validates the bytes into file and indexes the nodes and the first units;
 // the outcome.
 CompanionOpening::Outcome check_and_index(CompanionFile& file, const std::uint8_t* bytes,
-                                          std::size_t size, companion_check::Fault* fault) {
-    if (!companion_check::Validate(bytes, size, &file.layout, fault)) {
+                                          std::size_t readable, std::uint64_t size,
+                                          companion_check::Fault* fault) {
+    if (!companion_check::Validate(bytes, readable, size, &file.layout, fault)) {
         return CompanionOpening::Invalid;
     }
     const std::size_t nodes = file.layout.node_count;
@@ -135,20 +137,25 @@ CompanionOpening OpenCompanionFile(const char16_t* path) {
         DestroyCompanionFile(file);
         return opening;
     }
-    std::uint32_t size = 0;
-    if (!platform::FileSize32(file->file, &size)) size = 0;
+    std::uint64_t size = 0;
+    if (!platform::FileSize(file->file, &size)) size = 0;
+    const std::uint64_t wanted = BytesToView(file->file, size, kHeadLength, kContentLengthOffset,
+                                             kTrailerLength, udt_format::kLargestFile);
     file->mapping = size == 0 ? platform::kNoHandle : platform::CreateReadOnlyMapping(file->file);
     if (file->mapping != platform::kNoHandle) {
-        file->view = platform::MapReadOnlyView(file->mapping, &file->view_length);
+        file->view = platform::MapReadOnlyView(file->mapping, wanted, &file->view_length);
     }
     if (file->view == nullptr && size != 0) {
         opening.outcome = CompanionOpening::Unreadable;
         DestroyCompanionFile(file);
         return opening;
     }
-    // An empty file is judged as bytes, and fails the size check.
-    const std::size_t readable = size < file->view_length ? size : file->view_length;
-    opening.outcome = check_and_index(*file, file->view, readable, &opening.fault);
+    // An empty file is judged as bytes, and fails the size check; a view
+    // shorter than wanted (the file shrank) is judged as the whole file.
+    const std::size_t readable =
+        wanted < file->view_length ? static_cast<std::size_t>(wanted) : file->view_length;
+    opening.outcome = check_and_index(*file, file->view, readable,
+                                      readable < wanted ? readable : size, &opening.fault);
     if (opening.outcome != CompanionOpening::Ready) {
         DestroyCompanionFile(file);
         return opening;
@@ -164,7 +171,7 @@ CompanionOpening OpenCompanionBytes(const std::uint8_t* bytes, std::size_t size)
         opening.outcome = CompanionOpening::NoMemory;
         return opening;
     }
-    opening.outcome = check_and_index(*file, bytes, size, &opening.fault);
+    opening.outcome = check_and_index(*file, bytes, size, size, &opening.fault);
     if (opening.outcome != CompanionOpening::Ready) {
         DestroyCompanionFile(file);
         return opening;

@@ -29,7 +29,7 @@ struct EngineOpening {
     bool no_memory = false;
     TableStatus status = TableOpenFailed;
     TableFault fault;
-    std::uint32_t file_size = 0;
+    std::uint64_t file_size = 0;
     // Ready unless the companion file failed; then status is TableReady.
     CompanionOpening::Outcome companion = CompanionOpening::Ready;
     companion_check::Fault companion_fault;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/allocator.h"
+#include "udt/file_head.h"
 #include "udt/udt_format.h"
 
 namespace nrv {
@@ -36,18 +37,28 @@ TableStatus invalid(UdtTable& table, TableFault::Check check, std::uint64_t foun
 
 // Every length below comes from the file and is compared in 64 bits, so no
 // value near 2^32 can wrap into a small one and pass.
-TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size) {
+TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t readable,
+                          std::uint64_t file_size) {
     clear_positions(table);
-    const std::uint64_t file_size = size;
 
     // Size: the file is exactly its content and the trailer.  Anything
-    // shorter than a trailer cannot be, and its content length is not read.
-    if (bytes == nullptr || file_size < kTrailerLength) {
+    // shorter than a trailer cannot be, and its content length is not read;
+    // nor is anything of a file larger than a data file can be.
+    if (bytes == nullptr || file_size < kTrailerLength || readable < kFileHeadLength) {
         return invalid(table, TableFault::SizeUnderTrailer, file_size);
+    }
+    if (file_size > kLargestFile) {
+        return invalid(table, TableFault::SizeOverLargest, file_size, kLargestFile);
     }
     const std::uint64_t content_length = read_u32(bytes + kContentLengthOffset);
     if (content_length + kTrailerLength != file_size) {
         return invalid(table, TableFault::Size, file_size, content_length + kTrailerLength,
+                       content_length);
+    }
+    // Only the head was read, and it has changed since: the file is judged
+    // by what was read of it.
+    if (readable < file_size) {
+        return invalid(table, TableFault::Size, readable, content_length + kTrailerLength,
                        content_length);
     }
 
@@ -103,9 +114,11 @@ void LoadTable(UdtTable& table) {
 
     // A size that cannot be taken vouches for no byte of the view, so the
     // file is then judged as if it were empty: invalid.
-    std::uint32_t size = 0;
-    if (!platform::FileSize32(table.file, &size)) size = 0;
+    std::uint64_t size = 0;
+    if (!platform::FileSize(table.file, &size)) size = 0;
     table.file_size = size;
+    const std::uint64_t wanted = BytesToView(table.file, size, kFileHeadLength,
+                                             kContentLengthOffset, kTrailerLength, kLargestFile);
 
     table.mapping = platform::CreateReadOnlyMapping(table.file);
     if (table.mapping == platform::kNoHandle) {
@@ -113,16 +126,18 @@ void LoadTable(UdtTable& table) {
         return;
     }
 
-    table.view = platform::MapReadOnlyView(table.mapping, &table.view_length);
+    table.view = platform::MapReadOnlyView(table.mapping, wanted, &table.view_length);
     if (table.view == nullptr) {
         table.status = TableViewFailed;
         return;
     }
 
     // The size vouches for no byte beyond the view, nor the view for bytes
-    // beyond the size: the file is judged by the smaller of the two.
-    const std::size_t readable = size < table.view_length ? size : table.view_length;
-    table.status = ValidateTable(table, table.view, readable);
+    // beyond the size: a view shorter than wanted (the file shrank) is
+    // judged as the whole file.
+    const std::size_t readable =
+        wanted < table.view_length ? static_cast<std::size_t>(wanted) : table.view_length;
+    table.status = ValidateTable(table, table.view, readable, readable < wanted ? readable : size);
 }
 
 void DestroyTable(UdtTable& table) {

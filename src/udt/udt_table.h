@@ -74,6 +74,7 @@ struct TableFault {
         None,
         Size,               // found: the size; expected: content length + 16
         SizeUnderTrailer,   // found: the size
+        SizeOverLargest,    // found: the size; expected: the largest a data file can be
         Version,            // found: the version
         CheckWord,          // found: the stored word; expected: the sum
         ContentUnderHeads,  // found: the content length
@@ -112,18 +113,26 @@ struct UdtTable {
     std::uint64_t serial = 0;
 
     TableFault fault;             // set by ValidateTable
-    std::uint32_t file_size = 0;  // the size LoadTable took
+    std::uint64_t file_size = 0;  // the size LoadTable took
 };
 
 // Opens, maps and validates the file at table.path and sets the status and,
 // on success, the positions.
 void LoadTable(UdtTable& table);
 
-// Validates bytes already in memory as a data file and, when they pass, sets
-// the table's positions into them; returns the status the bytes deserve,
-// which the caller stores.  Reads nothing outside [bytes, bytes + size) and
-// takes no ownership.  LoadTable runs this on the mapped view.
-TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size);
+// Validates a data file of file_size bytes whose first readable bytes are
+// in memory at bytes (all of them, or the head alone for a file that its
+// head already refuses) and, when it passes, sets the table's positions
+// into them; returns the status the file deserves, which the caller stores.
+// Reads nothing outside [bytes, bytes + readable) and takes no ownership.
+// LoadTable runs this on the mapped view.
+TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t readable,
+                          std::uint64_t file_size);
+
+// The same for bytes that are the whole file.
+inline TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t size) {
+    return ValidateTable(table, bytes, size, size);
+}
 
 // Unmaps the view, closes the mapping and then the file, each only where it
 // exists, and releases the path.

@@ -108,6 +108,11 @@ TEST_F(PromptFile, CreationWhereNoFileCanBeMadeWritesNothing) {
     EXPECT_TRUE(built_in_prompt_in_force());
 }
 
+// The longest prompt, and one unit less: what is left of a value cut
+// inside an escape.
+const std::u16string kLongestPrompt(kMostPromptUnits, u'x');
+const std::u16string kCutInsideAnEscape(kMostPromptUnits - 1, u'x');
+
 struct PromptCase {
     const char* description;
     std::string file;
@@ -144,6 +149,10 @@ const PromptCase kPromptCases[] = {
     {"the stray last byte of a UTF-16LE file", utf16le(u"CAPITAL=\"ab") + "\x22", nullptr},
     {"a UTF-16LE file of odd size", utf16le(u"CAPITAL=\"ab\"") + "\x41", u"ab"},
     {"a NUL ends the text", std::string("x\0CAPITAL=\"y\"", 13), nullptr},
+    {"a value of 600 units is cut to its first 511",
+     utf16le(u"CAPITAL=\"" + std::u16string(600, u'x') + u"\""), kLongestPrompt.c_str()},
+    {"the cut comes before the escapes are decoded",
+     utf16le(u"CAPITAL=\"" + std::u16string(510, u'x') + u"\\0041\""), kCutInsideAnEscape.c_str()},
 };
 
 TEST_F(PromptFile, ReadsTheFirstQuotedCapitalValue) {
@@ -178,7 +187,10 @@ TEST_F(PromptFile, AFileThatCannotBeReadLeavesTheValueInForce) {
     ReadCapsPrompt(path16(write_prompt_file(utf16le(u"CAPITAL=\"kept\""))).c_str());
     auto folder = next_path();
     std::filesystem::create_directory(folder);
-    for (const auto& path : {next_path(), folder}) {
+    // Larger than any INI file: sparse, so it takes no room on the disk.
+    auto large = write_prompt_file(utf16le(u"CAPITAL=\"large\""));
+    std::filesystem::resize_file(large, (std::uint64_t{64} << 20) + 1);
+    for (const auto& path : {next_path(), folder, large}) {
         ReadCapsPrompt(path16(path).c_str());
         EXPECT_TRUE(read_prompt_is(u"kept")) << path.filename().string();
     }

@@ -59,6 +59,7 @@ TEST_F(Engine, SettersRejectWhatTheExportsRejectAndChangeNothing) {
     const char16_t row_with_zero[] =
         u"01111\0"
         u"111111";
+    const std::u16string long_prompt(512, u'x');
     struct Case {
         const char* what;
         nrv_status status;
@@ -73,12 +74,14 @@ TEST_F(Engine, SettersRejectWhatTheExportsRejectAndChangeNothing) {
         {"null row", nrv_reader_set_custom_row(reader_, nullptr, 12)},
         {"prompt with a 0", nrv_reader_set_prompt(reader_, u"a\0b", 3)},
         {"null prompt", nrv_reader_set_prompt(reader_, nullptr, 2)},
+        {"prompt of 512 units", nrv_reader_set_prompt(reader_, long_prompt.data(), 512)},
         {"null set", nrv_reader_set_sets(reader_, nullptr, 1, nullptr, 0, nullptr, 0)},
         {"replace with a 0", nrv_reader_set_replacement(reader_, u"\0", 1, u"x", 1)},
         {"null reader", nrv_reader_set_level(nullptr, 1)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.status, NRV_E_ARGUMENT) << c.what;
     EXPECT_EQ(text_of(u"Ab, 10"), before);
+    EXPECT_EQ(nrv_reader_set_prompt(reader_, long_prompt.data(), 511), NRV_OK);
 }
 
 TEST_F(Engine, AnEmbeddedZeroIsAUnitUnlessTheFlagStopsThere) {
@@ -327,6 +330,51 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
     EXPECT_EQ(nrv_engine_open(folder.c_str(), 1033, nullptr, nullptr, 0), NRV_E_ARGUMENT);
     nrv_engine_close(nullptr);
     nrv_reader_destroy(nullptr);
+}
+
+// Files larger than their heads say, or than a file of their kind can be,
+// are refused from the head, and the message says which size was wanted.
+// The files are sparse, so they take no room on the disk.
+TEST(EngineOpen, RefusesFilesOfGigabytesFromTheirHeads) {
+    TempFolder data;
+    const std::string folder = utf8_path(data.path());
+    const auto grown = [](const fs::path& file, std::uint64_t size) {
+        std::error_code error;
+        fs::resize_file(file, size, error);
+        return !error;
+    };
+    write_data_file(data.path(), 1033, small_language());
+    write_data_file(data.path(), 1031, small_language());
+    write_data_file(data.path(), 1036, small_language());
+    write_companion_file(data.path(), 1036,
+                         {{{0x31, 0x20E3}, udt_format::NameFlag, 5, u"keycap", u""}});
+    const std::uint64_t data_size = fs::file_size(data / "Chr01033.udt");
+    const std::uint64_t companion_size = fs::file_size(data / "Seq01036.udt");
+    if (!grown(data / "Chr01033.udt", data_size + (1ull << 32)) ||
+        !grown(data / "Chr01031.udt", 0xFFFFFFFFu) ||
+        !grown(data / "Seq01036.udt", companion_size + (1ull << 32))) {
+        GTEST_SKIP() << "the file system holds no sparse file of 4 GiB";
+    }
+    const std::string largest = "expected at most 4294967295";
+    struct Case {
+        std::int32_t language;
+        std::string says;
+    } cases[] = {
+        {1033, "TableInvalid (4): size " + std::to_string(data_size + (1ull << 32)) + " bytes, " +
+                   largest + " (the largest a data file can be)"},
+        {1031, "TableInvalid (4): size 4294967295 bytes, expected " + std::to_string(data_size) +
+                   " (content length " + std::to_string(data_size - 16) + " + 16)"},
+        {1036, "Seq01036.udt: cannot open the engine: companion file: size " +
+                   std::to_string(companion_size + (1ull << 32)) + " bytes, " + largest},
+    };
+    for (const Case& c : cases) {
+        nrv_engine* engine = nullptr;
+        char message[400];
+        EXPECT_EQ(nrv_engine_open(folder.c_str(), c.language, &engine, message, sizeof message),
+                  NRV_E_INVALID_FILE)
+            << c.language;
+        EXPECT_NE(std::string(message).find(c.says), std::string::npos) << message;
+    }
 }
 
 TEST(EngineStatus, EveryStatusHasAName) {

@@ -1,6 +1,7 @@
 // The library under what a host's surroundings can do to it: its data file
-// changed in place while it is started, a FIFO where it expects a file, and
-// a host that loads it by a relative path and then changes folder.  Win32
+// changed in place while it is started, a FIFO where it expects a file, a
+// data file of gigabytes, and a host that loads it by a relative path and
+// then changes folder.  Win32
 // rules some of these out by itself; each test says which cases mean
 // something on which side.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -152,6 +154,55 @@ TEST(SpecialFiles, FifoAtAnyPathIsNotWaitedOn) {
         EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is left as it was";
     }
 #endif
+}
+
+// The most a process grows while it refuses a file of gigabytes: far less
+// than the file, whose reading would take all of it.
+constexpr std::uint64_t kMostGrowth = std::uint64_t{256} << 20;
+
+#if !defined(_WIN32)
+std::uint64_t peak_memory() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux gives KiB
+}
+#endif
+
+// Data files larger than their head says, or than a data file can be, are
+// refused from their head, without being read: a head that gives another
+// size in a file of 4 GiB - 1 bytes, and a valid file followed by 4 GiB of
+// zeros (whose size, taken modulo 2^32, was once that of the valid file).
+// The files are sparse, so they take no room on the disk.
+TEST(LargeFiles, RefusedFromTheHeadWithoutBeingRead) {
+    struct Case {
+        const char* what;
+        std::uint64_t size;  // 0: the valid file's size plus 4 GiB
+    };
+    const Case cases[] = {
+        {"a head that says 1 KiB in a file of 4 GiB - 1", 0xFFFFFFFFu},
+        {"a valid file followed by 4 GiB", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder module, data;
+        write_data_file(data.path(), 1033, kTable);
+        const fs::path file = data / "Chr01033.udt";
+        const std::uint64_t size = c.size != 0 ? c.size : fs::file_size(file) + (1ull << 32);
+        std::error_code error;
+        fs::resize_file(file, size, error);
+        if (error) GTEST_SKIP() << "the file system holds no sparse file of " << size << " bytes";
+
+        HostLibrary lib(module.path());
+#if !defined(_WIN32)
+        const std::uint64_t before = peak_memory();
+#endif
+        EXPECT_EQ(lib.init(data.path(), 1033), NRV_UDT_INIT_FAILED);
+#if !defined(_WIN32)
+        EXPECT_LT(peak_memory() - before, kMostGrowth) << "the file was read";
+#endif
+        EXPECT_EQ(escaped(as_text(lib.convert(u"Xx"))), "");
+        lib.Close();
+    }
 }
 
 // Restores the current folder when it goes, so that a failed assertion

@@ -52,10 +52,10 @@ Handle CreateNewFile(const char16_t* path) {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
 }
 
-bool FileSize32(Handle file, std::uint32_t* size) {
+bool FileSize(Handle file, std::uint64_t* size) {
     struct stat st {};
-    if (::fstat(Fd(file), &st) != 0) return false;
-    *size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
+    if (::fstat(Fd(file), &st) != 0 || st.st_size < 0) return false;
+    *size = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
@@ -97,16 +97,16 @@ Handle CreateReadOnlyMapping(Handle file) {
     return fd < 0 ? kNoHandle : fd;
 }
 
-// The file's bytes, read from its start into fresh anonymous memory that is
-// then made read-only.  The length is what was read: less than the size
-// taken before when the file shrank in between.  A file of 4 GiB or more is
-// read only as far as its 32-bit size, the most of it that LoadTable judges
-// (FileSize32).  The pages past what was read are given back at once, so
-// that the length is also what UnmapView needs.
-const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* length) {
+// The file's first bytes, as many as wanted, read from its start into fresh
+// anonymous memory that is then made read-only.  The length is what was
+// read: less than the size taken before when the file shrank in between.
+// The pages past what was read are given back at once, so that the length
+// is also what UnmapView needs.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::uint64_t wanted, std::size_t* length) {
     struct stat st {};
     if (::fstat(Fd(mapping), &st) != 0 || st.st_size <= 0) return nullptr;
-    const std::uint64_t wanted = static_cast<std::uint64_t>(st.st_size) & UINT32_MAX;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (wanted > size) wanted = size;
     if (wanted == 0 || wanted > SIZE_MAX) return nullptr;
     const auto capacity = static_cast<std::size_t>(wanted);
 

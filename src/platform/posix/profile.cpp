@@ -38,9 +38,9 @@ namespace {
 
 using namespace ini;
 
-// No INI file is this large; a larger one reads as missing and is never
-// rewritten, which keeps every size below far from overflow.
-constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+// A larger file reads as one that cannot be read and is never rewritten,
+// which keeps every size below far from overflow.
+constexpr std::size_t kMaxFileBytes = kMostIniFileBytes;
 
 enum class Load { kMissing, kFailed, kLoaded };
 

@@ -33,10 +33,12 @@ Handle CreateNewFile(const char16_t* path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool FileSize32(Handle file, std::uint32_t* size) {
-    DWORD low = GetFileSize(Native(file), nullptr);
+bool FileSize(Handle file, std::uint64_t* size) {
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(Native(file), &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
-    *size = low;
+    *size = (std::uint64_t{high} << 32) | low;
     return true;
 }
 
@@ -61,11 +63,12 @@ Handle CreateReadOnlyMapping(Handle file) {
     return Ours(CreateFileMappingW(Native(file), nullptr, PAGE_READONLY, 0, 0, nullptr));
 }
 
-const std::uint8_t* MapReadOnlyView(Handle mapping, std::size_t* size) {
-    void* view = MapViewOfFile(Native(mapping), FILE_MAP_READ, 0, 0, 0);
+// The view's committed region gives the length.
+const std::uint8_t* MapReadOnlyView(Handle mapping, std::uint64_t wanted, std::size_t* size) {
+    if (wanted == 0 || wanted > SIZE_MAX) return nullptr;
+    void* view = MapViewOfFile(Native(mapping), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(wanted));
     if (view == nullptr) return nullptr;
     MEMORY_BASIC_INFORMATION info{};
-    // The view spans the whole file; its committed region gives the length.
     *size = VirtualQuery(view, &info, sizeof info) != 0 ? info.RegionSize : 0;
     return static_cast<const std::uint8_t*>(view);
 }
