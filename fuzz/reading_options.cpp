@@ -81,7 +81,9 @@ void write_language(const std::filesystem::path& folder) {
     add(nrv::udt_format::kPseudoSurrogate, NameFlag, 10, u"surrogate_unit", u"surrogate");
     add(nrv::udt_format::kPseudoOther, NameFlag, 11, u"other", u"other");
     nrv::data_writer::WriteDataFileAtomically(source, folder / "Chr01033.udt");
+}
 
+void write_companion(const std::filesystem::path& folder) {
     CompanionSource companion;
     companion.sequences = {
         {{0x1F44D, 0x1F3FD}, NameFlag, 10, u"thumbs up: medium skin tone", u"thumbs up"},
@@ -94,10 +96,12 @@ void write_language(const std::filesystem::path& folder) {
     for (auto& s : companion.sequences) {
         if (s.second_name.empty()) s.second_name = s.first_name;
     }
-    companion.texts[0] = u"{count} times {name}";
-    companion.texts[1] = u".";
-    companion.texts[2] = u"point";
-    companion.texts[3] = u",";
+    // Emplaced: assigning these short literals makes g++ 12 for i686 warn
+    // falsely (-Wrestrict) inside std::u16string.
+    companion.texts[0].emplace(u"{count} times {name}");
+    companion.texts[1].emplace(u".");
+    companion.texts[2].emplace(u"point");
+    companion.texts[3].emplace(u",");
     companion.primary_group = 3;
     companion.secondary_group = 2;
     nrv::data_writer::WriteCompanionFileAtomically(companion, folder / "Seq01033.udt");
@@ -157,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::filesystem::path folder = nrv::fuzz::scratch_folder() / "options";
     std::filesystem::create_directories(folder);
     write_language(folder);
+    write_companion(folder);
     char message[512];
     const std::string path = folder.string();
     FUZZ_CHECK(nrv_engine_open(path.c_str(), 1033, &engine, message, sizeof message) == NRV_OK);
