@@ -53,11 +53,19 @@ UTF-8: Reader.convert_bytes takes and gives UTF-8 bytes; Reader.convert_utf8
 also gives each output byte's attribute and the byte offset of the input
 character it came from.
 
+Long texts: Reader.convert converts a text longer than PIECE_UNITS UTF-16
+units in pieces, cut and joined as udt convert cuts and joins a long line,
+so that it needs little room besides the text and the result, and gives what
+udt convert gives.  Reader.items, convert_bytes and convert_utf8 convert in
+one call.
+
 Errors of the engine raise UdtError, with the engine's status and message.
-Where the package finds the library and the data: see nrv_udt.open.
+A path that holds a NUL raises ValueError.  Where the package finds the
+library and the data: see nrv_udt.open.
 """
 from __future__ import annotations
 
+import bisect
 import ctypes
 import os
 import re
@@ -68,12 +76,14 @@ from pathlib import Path
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
 from . import _loader
+from ._pieces import PIECE_UNITS, Piece, PieceConverter
 
 __all__ = [
     "open", "Engine", "Reader", "Item", "Language", "UdtError", "EVERY_UNIT",
     "ATTRIBUTE_MARKED", "STATUS_NAMES", "DEFAULT", "OK", "E_ARGUMENT", "E_NO_MEMORY",
     "E_OPEN_FAILED", "E_MAPPING_FAILED", "E_INVALID_FILE", "E_TOO_SMALL", "E_TOO_LONG",
     "E_BAD_UTF8", "Utf8Output", "READ_CODE_POINTS", "READ_REPEATS", "READ_NUMBERS",
+    "PIECE_UNITS",
 ]
 __version__ = "1.0.0"
 
@@ -267,8 +277,10 @@ def _optional_units(text: Optional[str], what: str) -> Tuple[Optional[bytes], in
     return units, len(units) // 2
 
 
-def _path_bytes(path: PathLike) -> bytes:
-    return os.fsdecode(os.fspath(path)).encode("utf-8", "surrogateescape")
+def _path_bytes(path: PathLike, what: str) -> bytes:
+    """A path as the engine takes it: UTF-8, ended by a NUL, so that a path
+    that holds one raises ValueError."""
+    return _loader.checked_path(path, what).encode("utf-8", "surrogateescape")
 
 
 # --- engine and reader ----------------------------------------------------
@@ -302,8 +314,9 @@ class Engine:
         self.language: int = lang
         handle = ctypes.c_void_p()
         message = ctypes.create_string_buffer(1024)
-        status = self._lib.nrv_engine_open(_path_bytes(folder), _int32(lang, "lang"),
-                                           ctypes.byref(handle), message, len(message))
+        status = self._lib.nrv_engine_open(_path_bytes(folder, "the data folder"),
+                                           _int32(lang, "lang"), ctypes.byref(handle), message,
+                                           len(message))
         if status != OK:
             raise UdtError(status, message.value.decode("utf-8", "replace"),
                            self._lib.nrv_status_name(status).decode("ascii", "replace"))
@@ -433,12 +446,16 @@ class Reader:
         engine._readers.add(self)
         self._items = (_CItem * 256)()
         self._bytes = ctypes.create_string_buffer(1024)
+        # The room of the pieces of a long text: items, and positions when
+        # they are asked for, each a bytearray that ctypes writes into.
+        self._piece_items = bytearray()
+        self._piece_positions = bytearray()
         self._options = 0
         self._repeats: Optional[int] = None
         try:
             if ini_folder is not None:
-                self._check(self._lib.nrv_reader_read_ini(self._handle, _path_bytes(ini_folder),
-                                                          engine.language),
+                folder = _path_bytes(ini_folder, "the ini folder")
+                self._check(self._lib.nrv_reader_read_ini(self._handle, folder, engine.language),
                             f"cannot read the ini files of {ini_folder}")
             self.set_sets(mark=mark, blank=blank, plain=plain)
             self.level = level
@@ -608,6 +625,64 @@ class Reader:
         self._check(status, "the conversion failed")
         return self._items, count.value
 
+    def _count(self, units: bytes) -> int:
+        """The number of items of UTF-16-LE units."""
+        count = _size()
+        self._check(self._lib.nrv_convert(self._live(), units, len(units) // 2, 0, None, 0,
+                                          ctypes.byref(count)), "the conversion failed")
+        return count.value
+
+    def _fill(self, units: bytes, count: int,
+              positions: bool) -> Tuple[memoryview, Optional[memoryview]]:
+        """The count items of UTF-16-LE units counted just before, as the
+        bytes of nrv_item, and with positions the index of each item's unit
+        as uint32: views of the reader's room, good until the next call."""
+        if 8 * max(count, 1) > len(self._piece_items):
+            self._piece_items = bytearray(8 * max(count, 2 * (len(self._piece_items) // 8), 256))
+        capacity = len(self._piece_items) // 8
+        if positions and len(self._piece_positions) < 4 * capacity:
+            self._piece_positions = bytearray(4 * capacity)
+        items = (_CItem * capacity).from_buffer(self._piece_items)
+        where = (ctypes.c_uint32 * capacity).from_buffer(self._piece_positions) \
+            if positions else None
+        filled = _size()
+        status = self._lib.nrv_convert_positions(self._live(), units, len(units) // 2, 0, items,
+                                                 where, capacity, ctypes.byref(filled))
+        del items, where  # the rooms may grow at the next call
+        self._check(status, "the conversion failed")
+        if filled.value != count:
+            raise UdtError(E_ARGUMENT, f"the engine counted {count} items but produced "
+                           f"{filled.value}")
+        return (memoryview(self._piece_items)[:8 * count],
+                memoryview(self._piece_positions)[:4 * count] if positions else None)
+
+    def _convert_in_pieces(self, text: str) -> str:
+        """A text longer than a piece, converted piece by piece as udt
+        convert converts a long line.  The output is gathered as UTF-8 (with
+        lone surrogates kept), a unit that may begin a pair waiting for the
+        next piece, and decoded once at the end."""
+        out = bytearray()
+        waiting = b""
+
+        def gather(piece: Piece) -> None:
+            nonlocal waiting
+            units = waiting + piece.unit_bytes()
+            waiting = b""
+            if len(units) >= 2 and 0xD8 <= units[-1] <= 0xDB:
+                units, waiting = units[:-2], units[-2:]
+            out.extend(units.decode("utf-16-le", "surrogatepass").encode("utf-8",
+                                                                           "surrogatepass"))
+
+        pieces = PieceConverter(self)
+        units = bytearray()
+        step = PIECE_UNITS
+        for start in range(0, len(text), step):
+            units += text[start:start + step].encode("utf-16-le", "surrogatepass")
+            pieces.take(units, gather)
+        pieces.finish(units, gather)
+        out.extend(waiting.decode("utf-16-le", "surrogatepass").encode("utf-8", "surrogatepass"))
+        return out.decode("utf-8", "surrogatepass")
+
     def _unit_array(self, text: str, stop_at_nul: bool) -> "array[int]":
         items, count = self._convert(text, stop_at_nul)
         raw = array("H")
@@ -617,9 +692,19 @@ class Reader:
     def convert(self, text: str, stop_at_nul: bool = False) -> str:
         """The converted text.  A NUL is a unit like any other unless
         stop_at_nul, which ends the text there as CreateUDTString does.
-        Half a surrogate pair in the output stays a lone surrogate."""
+        Half a surrogate pair in the output stays a lone surrogate.
+
+        A text longer than PIECE_UNITS UTF-16 units is converted in pieces
+        of at most that many, as udt convert converts a long line, so that
+        the room it takes beyond the result stays small; the result is what
+        udt convert gives for the line (see its --help for the one place
+        where that can differ from one call on the whole text)."""
         if not isinstance(text, str):
             raise TypeError(f"text must be a str, not {type(text).__name__}")
+        if stop_at_nul and "\0" in text:
+            text = text[:text.index("\0")]
+        if len(text) > PIECE_UNITS // 2:
+            return self._convert_in_pieces(text)
         # UTF-8 both ways is the quicker path (the engine decodes and
         # encodes); a text with a lone surrogate has no UTF-8 form, and an
         # output with U+FFFD may have had one, so those go as UTF-16.
@@ -634,10 +719,12 @@ class Reader:
                     return out.decode("utf-8")
         return self._unit_array(text, stop_at_nul).tobytes().decode("utf-16-le", "surrogatepass")
 
-    def items(self, text: str, stop_at_nul: bool = False) -> List[Item]:
+    def items(self, text: str, stop_at_nul: bool = False, positions: bool = True) -> List[Item]:
         """The converted text as items: unit, its text, attribute and
         position, the index in text of the character the item came from
-        (every item of a name has its character's index)."""
+        (every item of a name has its character's index).  With
+        positions=False the positions are not made and each is None.  The
+        text is converted whole, in one call."""
         units = _units(text, "text")
         handle = self._live()
         length = len(units) // 2
@@ -646,19 +733,29 @@ class Reader:
         capacity = max(len(self._items), 16)
         while True:
             items = (_CItem * capacity)()
-            positions = (ctypes.c_uint32 * capacity)()
+            where = (ctypes.c_uint32 * capacity)() if positions else None
             status = self._lib.nrv_convert_positions(handle, units, length, flags, items,
-                                                     positions, capacity, ctypes.byref(count))
+                                                     where, capacity, ctypes.byref(count))
             if status != E_TOO_SMALL:
                 break
             capacity = max(count.value, 2 * capacity)
         self._check(status, "the conversion failed")
-        # The engine counts UTF-16 units; a character above U+FFFF is two.
-        character_of = []
-        for index, character in enumerate(text):
-            character_of.extend([index, index] if ord(character) > 0xFFFF else [index])
+        n = count.value
+        if where is None:
+            return [Item(items[i].unit, chr(items[i].unit), items[i].attribute)
+                    for i in range(n)]
+        if length == len(text):
+            return [Item(items[i].unit, chr(items[i].unit), items[i].attribute, where[i])
+                    for i in range(n)]
+        # The engine counts UTF-16 units; a character above U+FFFF is two, so
+        # a unit's character is its index less the second units of pairs at
+        # or before it.
+        second_units = array("I")
+        for match in re.finditer("[\U00010000-\U0010FFFF]", text):
+            second_units.append(match.start() + len(second_units) + 1)
         return [Item(items[i].unit, chr(items[i].unit), items[i].attribute,
-                     character_of[positions[i]]) for i in range(count.value)]
+                     where[i] - bisect.bisect_right(second_units, where[i]))
+                for i in range(n)]
 
     def convert_utf8(self, data: bytes, stop_at_nul: bool = False) -> Utf8Output:
         """UTF-8 bytes converted to UTF-8 bytes, with each output byte's
@@ -685,8 +782,11 @@ class Reader:
             capacity = size.value
         self._check_utf8(status, bad.value)
         n = size.value
-        return Utf8Output(ctypes.string_at(out, n), ctypes.string_at(attributes, n),
-                          array("I", positions[:n]))
+        # Straight from the buffer: a list of the positions on the way would
+        # take some forty bytes for each byte of output.
+        offsets = array("I")
+        offsets.frombytes(ctypes.string_at(positions, 4 * n))
+        return Utf8Output(ctypes.string_at(out, n), ctypes.string_at(attributes, n), offsets)
 
     def convert_bytes(self, data: bytes, stop_at_nul: bool = False) -> bytes:
         """UTF-8 bytes converted to UTF-8 bytes, the output alone, as

@@ -8,11 +8,13 @@ import sys
 import time
 from typing import BinaryIO, Dict, Iterator, List, Optional, Sequence, Tuple
 
-from . import ATTRIBUTE_MARKED, E_BAD_UTF8, EVERY_UNIT, Reader, UdtError
+from . import ATTRIBUTE_MARKED, EVERY_UNIT, Reader, UdtError
 from . import open as open_engine
+from ._pieces import PIECE_UNITS, Piece, PieceConverter, incomplete_utf8_tail
 
 PROGRAM = "nrv_udt"
-PIECE_UNITS = 32768
+READ_BLOCK = 65536
+OUTPUT_BLOCK = 1 << 20
 
 HELP = """\
 usage: python -m nrv_udt [options] [--] [TEXT...]
@@ -20,11 +22,26 @@ usage: python -m nrv_udt [options] [--] [TEXT...]
 Converts text through the engine library, as udt convert converts it through
 the library's exported functions, and prints the result as UTF-8. The text
 comes from the arguments (joined by blanks), from -f FILE, or from standard
-input. It is a filter: each line is converted by itself and printed as soon
-as it has been read. A line that is not UTF-8, or holds a NUL, is reported on
-standard error with its line and column and gives no output; the other lines
-are converted, and the exit status is then 1. Marked items (attribute 2) are
-shown in brackets, [like this], or in reverse video on a terminal.
+input. It is a filter: each line is converted by itself and printed as soon as
+it has been read. A bad line, one that is not UTF-8 or holds a NUL, is reported
+on standard error with its line and the column of its first fault; the other
+lines are converted, and the exit status is then 1. Marked items (attribute 2)
+are shown in brackets, [like this], or in reverse video on a terminal.
+
+A line longer than the piece size is converted in pieces as it is read, each
+cut just after a blank (or, in a stretch without one, at the piece size), and
+each converted and printed as soon as more than the piece size of units from
+its start on have been read. The blank at a cut is converted again, its output
+left out, before the next piece, so that the pieces give what the whole line
+gives. The one difference it can make is at that blank: where the library marks
+or drops the blank itself (a --custom row that names class 0 while the blank's
+record lacks N, or a data file without a record for the blank), a character
+after it may stand one blank nearer. --json gives one object per piece.
+
+So a bad line gives no output when at most the piece size of units come before
+its first fault. A longer one gives the output of the pieces that begin more
+than the piece size of units before the fault (in the text form ended by a line
+end), and nothing of the rest of the line.
 
   --data DIR      the data folder (default: NRV_UDT_DATA, the package's own
                   data, or the installed data)
@@ -197,15 +214,13 @@ def use_colour(values: Dict[str, str], stream: BinaryIO) -> bool:
             and os.environ.get("TERM") != "dumb")
 
 
-def input_lines(words: List[str], file: Optional[str]) -> Iterator[bytes]:
-    """The input's lines as bytes, without their line ends; a last line
-    without one is a line too."""
+def input_blocks(words: List[str], file: Optional[str]) -> Iterator[bytes]:
+    """The input in blocks of at most READ_BLOCK bytes, each given as soon as
+    it has been read: a block from a pipe holds what had arrived."""
     if words:
         data = os.fsencode(" ".join(words))
-        lines = data.split(b"\n")
-        if lines[-1] == b"":
-            lines.pop()
-        yield from lines
+        for start in range(0, len(data), READ_BLOCK):
+            yield data[start:start + READ_BLOCK]
         return
     if file is not None and file != "-":
         if os.path.isdir(file):
@@ -216,110 +231,218 @@ def input_lines(words: List[str], file: Optional[str]) -> Iterator[bytes]:
             missing = not os.path.exists(file)
             raise UdtError(1, f"{file}: no such file" if missing else f"{file}: cannot be read") \
                 from None
+        name = file
     else:
         stream = sys.stdin.buffer
+        name = "standard input"
     with stream:
-        for line in iter(stream.readline, b""):
-            yield line[:-1] if line.endswith(b"\n") else line
+        while True:
+            try:
+                block = stream.read1(READ_BLOCK)
+            except OSError:
+                raise UdtError(1, f"{name} cannot be read") from None
+            if not block:
+                return
+            yield block
 
 
 class Converter:
+    """Lines in, converted lines out, as udt convert converts them: a line
+    longer than a piece goes piece by piece as it is read, and a bad line is
+    reported at its first fault."""
+
     def __init__(self, reader: Reader, form: str, colour: bool, input_name: str,
-                 out: BinaryIO) -> None:
-        self.reader = reader
+                 out: BinaryIO, piece_units: int = PIECE_UNITS) -> None:
         self.form = form
-        self.open_mark, self.close_mark = ("\x1b[7m", "\x1b[27m") if colour else ("[", "]")
+        self.open_mark, self.close_mark = (b"\x1b[7m", b"\x1b[27m") if colour else (b"[", b"]")
         self.input_name = input_name
         self.out = out
+        self.held: List[bytes] = []
+        self.held_bytes = 0
+        self.with_positions = form in ("json", "positions", "items_positions")
+        self.pieces = PieceConverter(reader, piece_units, self.with_positions)
         self.lines = self.bad_lines = self.units_in = self.items_out = 0
-        self.counting = False  # whether the text form counts units and items, for --timing
-        self.engine_seconds = 0.0
+        # The line being read.
+        self.pending = b""  # the start of a UTF-8 sequence that a block cut
+        self.units = bytearray()  # its units not yet converted, UTF-16-LE
+        self.line_bytes = 0
+        self.line_bad = False
+        self.pieces_in_line = 0
+        self.piece_bytes_before = 0  # the bytes of the line's pieces before the next one
 
-    def report(self, fault: str) -> None:
-        sys.stderr.write(f"{PROGRAM}: {self.input_name}:{self.lines + 1}: {fault}\n")
-        sys.stderr.flush()
-        self.bad_lines += 1
-        self.lines += 1
+    @property
+    def engine_seconds(self) -> float:
+        return self.pieces.engine_seconds
 
-    def line(self, data: bytes) -> None:
-        if b"\0" in data:
-            try:
-                data.decode("utf-8")
-            except UnicodeDecodeError as error:
-                return self.report(f"invalid UTF-8 at column {error.start + 1}")
-            return self.report(f"a NUL character at column {data.index(0) + 1}, which would end "
-                               "the text for the library")
-        if data.endswith(b"\r"):
-            data = data[:-1]
-        if self.form == "text":
-            # UTF-8 in and out: the engine checks the line, and writes a pair
-            # of one mark as one character and any other surrogate as U+FFFD,
-            # as the rendering of udt convert does.
-            started = time.perf_counter()
-            try:
-                output = self.reader.convert_utf8(data)
-            except UdtError as error:
-                if error.status != E_BAD_UTF8 or error.offset is None:
-                    raise
-                return self.report(f"invalid UTF-8 at column {error.offset + 1}")
-            self.engine_seconds += time.perf_counter() - started
-            if self.counting:
-                # One item per UTF-16 unit of the output, U+FFFD standing for one.
-                self.units_in += len(data.decode("utf-8").encode("utf-16-le")) // 2
-                self.items_out += len(output.data.decode("utf-8").encode("utf-16-le")) // 2
-            pieces = []
-            for marked, run in output.marked_runs():
-                pieces.append(self.open_mark.encode() + run + self.close_mark.encode()
-                              if marked else run)
-            self.out.write(b"".join(pieces) + b"\n")
-            self.out.flush()
-            self.lines += 1
+    def feed(self, data: bytes) -> None:
+        """Takes the next bytes of the input; lines may run across calls."""
+        start = 0
+        while start < len(data):
+            newline = data.find(b"\n", start)
+            end = len(data) if newline < 0 else newline
+            self.take(data[start:end], newline >= 0)
+            if newline >= 0:
+                self.end_line()
+            start = end + 1
+
+    def finish(self) -> None:
+        """The end of the input: a last line without a line end."""
+        if self.pending:
+            rest, self.pending = self.pending, b""
+            self.take(rest, True)
+        if self.line_bytes > 0 or self.units or self.line_bad:
+            self.end_line()
+        self.write()
+
+    def write(self) -> None:
+        """What is converted goes out, as before the input may keep us waiting."""
+        if self.held:
+            self.out.write(b"".join(self.held))
+            self.held.clear()
+            self.held_bytes = 0
+        self.out.flush()
+
+    def put(self, data: bytes) -> None:
+        self.held.append(data)
+        self.held_bytes += len(data)
+        if self.held_bytes >= OUTPUT_BLOCK:
+            self.write()
+
+    def take(self, data: bytes, line_end: bool) -> None:
+        """The bytes of one line, or of its part up to the end of a block."""
+        if self.line_bad:
             return
+        if self.pending:
+            data, self.pending = self.pending + data, b""
+        if not line_end:
+            tail = incomplete_utf8_tail(data)
+            if tail:
+                data, self.pending = data[:-tail], data[-tail:]
+        # The units up to the first fault, a bad sequence or a NUL,
+        # whichever comes first.
+        fault = None
         try:
             text = data.decode("utf-8")
         except UnicodeDecodeError as error:
-            return self.report(f"invalid UTF-8 at column {error.start + 1}")
-        started = time.perf_counter()
-        found = self.reader.items(text)
-        self.engine_seconds += time.perf_counter() - started
-        self.units_in += len(text.encode("utf-16-le", "surrogatepass")) // 2
-        self.items_out += len(found)
-        # Each item's position as the byte offset in the line of its character.
-        offset_of = []
-        offset = 0
-        for character in text:
-            offset_of.append(offset)
-            offset += len(character.encode("utf-8"))
-        items = [(item.unit, item.attribute, offset_of[item.position or 0]) for item in found]
-        separator = "\n" if self.lines > 0 else ""
+            text = data[:error.start].decode("utf-8")
+            fault = f"invalid UTF-8 at column {self.line_bytes + error.start + 1}"
+        nul = text.find("\0")
+        if nul >= 0:
+            fault = (f"a NUL character at column {self.line_bytes + data.index(0) + 1}, which "
+                     "would end the text for the library")
+            text = text[:nul]
+        self.units += text.encode("utf-16-le")
+        # The pieces go out as soon as more than a piece follows their start.
+        self.pieces.take(self.units, self.piece)
+        if fault is not None:
+            return self.reject(fault)
+        self.line_bytes += len(data)
+
+    def reject(self, fault: str) -> None:
+        sys.stderr.write(f"{PROGRAM}: {self.input_name}:{self.lines + 1}: {fault}\n")
+        sys.stderr.flush()
+        self.line_bad = True
+        self.bad_lines += 1
+        self.pending = b""
+        self.units.clear()
+
+    def end_line(self) -> None:
+        if not self.line_bad:
+            if self.units[-2:] == b"\r\0":
+                del self.units[-2:]
+            self.pieces.finish(self.units, self.piece)
+        elif self.pieces_in_line > 0 and self.form == "text":
+            # The pieces before the fault are out already; their line ends.
+            self.put(b"\n")
+        self.lines += 1
+        self.pieces.reset()
+        self.units.clear()
+        self.line_bytes = 0
+        self.line_bad = False
+        self.pieces_in_line = 0
+        self.piece_bytes_before = 0
+
+    def piece(self, piece: Piece) -> None:
+        """Prints a converted piece of the current line; the last piece of a
+        line ends its output line."""
+        self.units_in += len(piece.text) // 2
+        self.items_out += piece.shown
+        if self.form == "text":
+            rendered = self.rendered(piece)
+            self.put(rendered + b"\n" if piece.last else rendered)
+        else:
+            self.put(self.listed(piece).encode("utf-8"))
+        self.pieces_in_line += 1
+
+    def rendered(self, piece: Piece) -> bytes:
+        """The piece's items as UTF-8, each run of marked items between the
+        marks; a pair of one mark is one character, any other surrogate
+        U+FFFD."""
+        units = piece.unit_bytes()
+        if not piece.has_marks():
+            return units.decode("utf-16-le", "replace").encode("utf-8")
+        marked = [attribute == ATTRIBUTE_MARKED for attribute in piece.attributes().tolist()]
+        out = []
+        start = 0
+        for end in range(1, len(marked) + 1):
+            if end == len(marked) or marked[end] != marked[start]:
+                run = units[2 * start:2 * end].decode("utf-16-le", "replace").encode("utf-8")
+                out.append(self.open_mark + run + self.close_mark if marked[start] else run)
+                start = end
+        return b"".join(out)
+
+    def offsets(self, piece: Piece) -> List[int]:
+        """The byte offset in the line of the character of each of the
+        piece's items; the pieces before it hold piece_bytes_before bytes."""
+        text = piece.text
+        unit_offsets = []
+        at = self.piece_bytes_before
+        for character in text.decode("utf-16-le", "surrogatepass"):
+            code = ord(character)
+            if code > 0xFFFF:
+                unit_offsets += (at, at)
+                at += 4
+            else:
+                unit_offsets.append(at)
+                at += 1 if code < 0x80 else 2 if code < 0x800 or 0xD800 <= code <= 0xDFFF else 3
+        self.piece_bytes_before = at
+        prefix = piece.prefix_units
+        last = len(unit_offsets) - 1
+        return [unit_offsets[min(p - prefix if p >= prefix else 0, last)]
+                for p in piece.positions().tolist()]
+
+    def listed(self, piece: Piece) -> str:
+        """The piece's items in the form of --json, --items or --positions."""
+        units = piece.units().tolist()
+        attributes = piece.attributes().tolist()
+        offsets = self.offsets(piece) if self.with_positions else [0] * len(units)
         if self.form == "json":
-            source = list(memoryview(text.encode("utf-16-le", "surrogatepass")).cast("H"))
-            written = ('{"text":' + json_string(source) + ',"output":' +
-                       json_string([unit for unit, _, _ in items]) + ',"items":[' +
-                       ",".join(f'{{"unit":{unit},"text":{json_string([unit])},'
-                                f'"attribute":{attribute},"position":{at}}}'
-                                for unit, attribute, at in items) +
-                       "]}\n")
-        elif self.form == "positions":
+            source = list(memoryview(piece.text).cast("H"))
+            return ('{"text":' + json_string(source) + ',"output":' + json_string(units) +
+                    ',"items":[' +
+                    ",".join(f'{{"unit":{unit},"text":{json_string([unit])},'
+                             f'"attribute":{attribute},"position":{at}}}'
+                             for unit, attribute, at in zip(units, attributes, offsets)) +
+                    "]}\n")
+        # An empty line between the items of two input lines.
+        separator = "\n" if self.pieces_in_line == 0 and self.lines > 0 else ""
+        if self.form == "positions":
             lines = []
             i = 0
-            while i < len(items):
+            while i < len(units):
                 end = i + 1
-                while end < len(items) and items[end][2] == items[i][2] and \
-                        items[end][1] == items[i][1]:
+                while end < len(units) and offsets[end] == offsets[i] and \
+                        attributes[end] == attributes[i]:
                     end += 1
-                lines.append(f"{items[i][2]}\t{json_string([u for u, _, _ in items[i:end]])}" +
-                             ("\tmarked" if items[i][1] == ATTRIBUTE_MARKED else "") + "\n")
+                lines.append(f"{offsets[i]}\t{json_string(units[i:end])}" +
+                             ("\tmarked" if attributes[i] == ATTRIBUTE_MARKED else "") + "\n")
                 i = end
-            written = separator + "".join(lines)
-        else:
-            written = separator + "".join(
-                f"U+{unit:04X} {attribute} {json_string([unit])}" +
-                (f" {at}" if self.form == "items_positions" else "") + "\n"
-                for unit, attribute, at in items)
-        self.out.write(written.encode("utf-8"))
-        self.out.flush()
-        self.lines += 1
+            return separator + "".join(lines)
+        with_offsets = self.form == "items_positions"
+        return separator + "".join(
+            f"U+{unit:04X} {attribute} {json_string([unit])}" +
+            (f" {at}" if with_offsets else "") + "\n"
+            for unit, attribute, at in zip(units, attributes, offsets))
 
 
 def run(arguments: Sequence[str]) -> int:
@@ -334,7 +457,7 @@ def run(arguments: Sequence[str]) -> int:
         raise UsageError("give the text as arguments or with -f, not both")
     out = sys.stdout.buffer
     colour = use_colour(values, out)
-    number(values, "--piece", 16, 1 << 24)
+    piece_units = number(values, "--piece", 16, 1 << 24) or PIECE_UNITS
     language = number(values, "--lang", -2**31, 2**31 - 1)
     level = number(values, "--level", 0, 5)
     numbers = number(values, "--numbers", 0, 2)
@@ -362,7 +485,7 @@ def run(arguments: Sequence[str]) -> int:
     file = values.get("--file")
     input_name = ("the arguments" if words else
                   file if file is not None and file != "-" else "standard input")
-    lines = input_lines(words, file)
+    blocks = input_blocks(words, file)
     with open_engine(1033 if language is None else language, values.get("--data"),
                      values.get("--library")) as engine, \
             engine.reader(level=level or 0, numbers=numbers or 0, mode=mode or 0,
@@ -373,10 +496,11 @@ def run(arguments: Sequence[str]) -> int:
         form = ("json" if "--json" in values else
                 ("items_positions" if positions else "items") if "--items" in values else
                 "positions" if positions else "text")
-        converter = Converter(reader, form, colour, input_name, out)
-        converter.counting = "--timing" in values
-        for line in lines:
-            converter.line(line)
+        converter = Converter(reader, form, colour, input_name, out, piece_units)
+        for block in blocks:
+            converter.feed(block)
+            converter.write()
+        converter.finish()
     if "--timing" in values:
         total = time.perf_counter() - started
         sys.stderr.write(f"{PROGRAM}: {converter.lines} lines, {converter.units_in} units, "

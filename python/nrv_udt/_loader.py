@@ -25,6 +25,15 @@ DATA_VARIABLE = "NRV_UDT_DATA"
 _PE_MACHINES = {0x014C: 32, 0x8664: 64, 0xAA64: 64}
 
 
+def checked_path(path: "os.PathLike[str] | str | bytes", what: str) -> str:
+    """path as a str; ValueError, as os.open raises, when it holds a NUL,
+    which would end it early where it goes to C as a NUL-ended string."""
+    name = os.fsdecode(os.fspath(path))
+    if "\0" in name:
+        raise ValueError(f"{what} {name!r} holds a NUL character, which no path can hold")
+    return name
+
+
 def library_file_name(platform: Optional[str] = None) -> str:
     """The engine library's file name on the platform (sys.platform by default)."""
     platform = sys.platform if platform is None else platform
@@ -97,7 +106,7 @@ def _candidates(explicit: Optional[os.PathLike], name: str) -> List[Tuple[str, P
         found.append((origin, file, ini if ini is not None else file.parent))
 
     if explicit is not None:
-        add("the argument", Path(explicit))
+        add("the argument", Path(checked_path(explicit, "the library")))
         return found
     variable = os.environ.get(LIBRARY_VARIABLE)
     if variable:
@@ -141,7 +150,7 @@ def find_library(explicit: Optional[os.PathLike] = None, platform: Optional[str]
 def find_data(explicit: Optional[os.PathLike] = None) -> Path:
     """The data folder, by the search order above; it must exist."""
     if explicit is not None:
-        return Path(explicit)
+        return Path(checked_path(explicit, "the data folder"))
     places: List[Tuple[str, Path]] = []
     variable = os.environ.get(DATA_VARIABLE)
     if variable:

@@ -3,6 +3,7 @@ status for the same options and input, and the same messages apart from
 the program's name."""
 from __future__ import annotations
 
+import json
 import os
 import pydoc
 import shutil
@@ -116,3 +117,111 @@ def test_pip_installs_offline(tmp_path: Path, tool: Path) -> None:
                             "print(e.data_folder); print(e.reader(level=4).convert('a, b'))"],
                            capture_output=True, text=True, env=environment, timeout=60, cwd=tmp_path)
     assert check.stdout == f"{target / 'nrv_udt' / 'data'}\na comma  b\n", check.stderr
+
+
+def run_both(tool: Path, arguments, stdin: bytes):
+    """python -m nrv_udt and udt convert, on one thread and on three, on the
+    same input: (stdout, exit status, stderr with the program's name left out) of each."""
+    runs = [[sys.executable, "-m", "nrv_udt", *arguments], [str(tool), "convert", *arguments],
+            [str(tool), "convert", "-j", "3", *arguments]]
+    results = []
+    for command in runs:
+        done = subprocess.run(command, input=stdin, capture_output=True, timeout=60)
+        program = b"nrv_udt" if command[0] == sys.executable else b"udt"
+        results.append((done.stdout, done.returncode, normalised(done.stderr, program)))
+    return results
+
+
+# Lines longer than a piece (32768 units by default), good and bad, in
+# every form of output, with digits in pairs, marks and surrogate pairs at
+# the cuts.
+LONG = b"x, y " * 8000
+LONG_CASES = [
+    ("bad after two pieces", [], LONG * 2 + b"\xff, z\nlast, line\n"),
+    ("bad after two pieces", ["--json"], LONG * 2 + b"\xff, z\nlast, line\n"),
+    ("bad after two pieces", ["--items", "--positions"], b"a,\n" + LONG * 2 + b"\xff\nb\n"),
+    ("bad after two pieces", ["--positions"], b"a,\n" + LONG * 2 + b"\xe2\x82x\nb\n"),
+    ("a NUL after two pieces", ["--items"], b"ok\n" + LONG * 2 + b"\0 x\n"),
+    ("bad in the first piece", [], b"a \xff" + LONG + b"\nok\n"),
+    ("cut short at the end", [], LONG + b"\xe2\x82"),
+    ("good, with CR LF", ["--items"], LONG + b"\r\na\r\n"),
+    ("digits in pairs", ["--numbers", "2", "--piece", "100"],
+     b"12 345 6789 " * 3000 + b"\xff\n1 2\n"),
+    ("marks and pairs", ["--mode", "4", "--mark", ",", "--color", "always", "--piece", "37"],
+     "a, \U0001F600b,\u00e9 ".encode() * 2000 + b"\0\n"),
+]
+
+
+@pytest.mark.parametrize("what,options,stdin", LONG_CASES,
+                         ids=[f"{w} {' '.join(o)}" for w, o, _ in LONG_CASES])
+def test_long_and_bad_lines_as_udt_convert(tool: Path, data: Path, what: str, options,
+                                           stdin: bytes) -> None:
+    python, udt, threads = run_both(tool, ["--data", str(data), "--level", "4", *options], stdin)
+    assert python == udt
+    assert threads == udt
+
+
+# A line of the good part, then the fault and more, then a good line: with
+# pieces of 16 units, the bad line gives the output of the pieces of the good
+# part that begin more than 16 units before the fault, as udt convert --json
+# cuts the good part alone.
+GOOD = "ab, cd " * 30
+FAULTS = [
+    (GOOD, b"\xff", b" more", "invalid UTF-8 at column 211"),
+    (GOOD, b"\0", b" \xff", "a NUL character at column 211, which would end the text for the "
+     "library"),
+    (GOOD, b"\xe2\x82", b"\0", "invalid UTF-8 at column 211"),
+    (GOOD[:16], b"\xff", GOOD.encode(), "invalid UTF-8 at column 17"),
+    ("a", b"\0", b"b\xff", "a NUL character at column 2, which would end the text for the "
+     "library"),
+]
+
+
+@pytest.mark.parametrize("program", ["python", "udt", "udt -j 3"])
+@pytest.mark.parametrize("good,fault,rest,report", FAULTS,
+                         ids=[f"{len(g)} units, {f!r}" for g, f, _, _ in FAULTS])
+def test_a_bad_line_gives_its_pieces_before_the_fault(tool: Path, data: Path, program: str,
+                                                      good: str, fault: bytes, rest: bytes,
+                                                      report: str) -> None:
+    options = ["--data", str(data), "--level", "4", "--piece", "16"]
+    done = udt_convert(tool, [*options, "--json", "--", good])
+    pieces = [json.loads(line) for line in done.stdout.decode().splitlines()]
+    before, start = [], 0
+    for piece in pieces:
+        if len(good) - start > 16:
+            before.append(piece["output"])
+        start += len(piece["text"])
+    expected = "".join(before) + ("\n" if before else "") + "last comma  line\n"
+    command = ([sys.executable, "-m", "nrv_udt"] if program == "python" else
+               [str(tool), "convert", *program.split()[1:]])
+    done = subprocess.run([*command, *options], input=good.encode() + fault + rest +
+                          b"\nlast, line\n", capture_output=True, timeout=60)
+    assert done.stdout.decode() == expected
+    assert done.returncode == 1
+    assert done.stderr.decode().splitlines()[0].endswith(f" standard input:1: {report}")
+
+
+def test_both_helps_say_what_a_bad_line_gives(tool: Path) -> None:
+    def bad_lines_and_pieces(command: list) -> list:
+        text = subprocess.run(command, capture_output=True, text=True, timeout=60).stdout
+        return [" ".join(p.split()) for p in text[text.index("A bad line"):].split("\n\n")[:3]]
+
+    told = bad_lines_and_pieces([str(tool), "convert", "--help"])
+    assert bad_lines_and_pieces([sys.executable, "-m", "nrv_udt", "--help"]) == told
+    assert told[2].endswith("and nothing of the rest of the line.")
+
+
+def test_a_long_line_takes_little_memory(tool: Path, data: Path) -> None:
+    """A 4 MB line within 128 MiB of address space, where holding the line
+    and its output, items and positions whole takes several hundred."""
+    resource = pytest.importorskip("resource")
+    line = "Hello, world! 12:30 (ok) \u4e00\uac00 \U0001F600 ".encode() * 100000 + b"\n"
+
+    def limited() -> None:
+        resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
+
+    arguments = ["--data", str(data), "--level", "4"]
+    done = subprocess.run([sys.executable, "-m", "nrv_udt", *arguments], input=line,
+                          capture_output=True, timeout=60, preexec_fn=limited)
+    assert done.returncode == 0, done.stderr.decode()[-500:]
+    assert done.stdout == udt_convert(tool, arguments, line).stdout

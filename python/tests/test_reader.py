@@ -3,9 +3,12 @@ converts through the nine exports of the other library."""
 from __future__ import annotations
 
 import gc
+import hashlib
 import json
+import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -117,6 +120,82 @@ def test_item_positions_are_indices_of_the_text(english: nrv_udt.Engine) -> None
         assert "".join(by_position[1]).strip() == "a"
         assert "".join(by_position[2]).strip() == reader.convert(",").strip()
         assert "".join(by_position[3]).strip() == "b"
+        plain = reader.items(text, positions=False)
+        assert [item[:3] for item in plain] == [item[:3] for item in reader.items(text)]
+        assert {item.position for item in plain} == {None}
+
+
+# Texts longer than a piece (32768 units), which convert takes in pieces as
+# udt convert takes a long line: cut after a blank, or in a stretch without
+# one before a surrogate pair, with digit pairs and marks across the cuts.
+# At level 5 with a row that names class 0, the builder's blank, whose record
+# lacks N, is marked: there the pieces differ from one call on the whole text.
+LONG_TEXTS = [
+    ("builder", {"level": 5, "custom": "211111111111", "plain": "xy"},
+     ["--level", "5", "--custom", "211111111111", "--plain", "xy"], "x+ " * 30000),
+    ("english", {"level": 2, "numbers": 2}, ["--level", "2", "--numbers", "2"],
+     "12 345 \U0001F600 6789, " * 5000),
+    ("english", {"mode": 4, "mark": ","}, ["--mode", "4", "--mark", ","],
+     "a, \U0001F600b,\u00e9 " * 9000),
+    ("english", {"level": 4}, ["--level", "4"], "ab\u4e00\U0001F600!" * 15000),
+]
+
+
+@pytest.mark.parametrize("folder,settings,options,text", LONG_TEXTS,
+                         ids=[" ".join(o) for _, _, o, _ in LONG_TEXTS])
+def test_a_long_text_goes_in_pieces_as_udt_convert_takes_it(data: Path, builder_data: Path,
+                                                             tool: Path, folder: str,
+                                                             settings: dict, options: list,
+                                                             text: str) -> None:
+    folder_path = builder_data if folder == "builder" else data
+    done = subprocess.run([str(tool), "convert", "--data", str(folder_path), "--json", *options],
+                          input=text.encode("utf-8"), capture_output=True, timeout=60)
+    pieces = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()]
+    assert len(pieces) > 1
+    with nrv_udt.open(1033, folder_path) as engine, engine.reader(**settings) as reader:
+        converted = reader.convert(text)
+        assert converted == "".join(piece["output"] for piece in pieces)
+        if folder == "builder":
+            assert converted != "".join(item.text for item in reader.items(text))
+
+
+def test_a_long_text_converts_in_little_memory(data: Path, tool: Path) -> None:
+    """3.5 M characters within 160 MiB of address space, where the engine's
+    room for the whole text alone takes more."""
+    resource = pytest.importorskip("resource")
+    code = ("import hashlib, sys, nrv_udt\n"
+            "text = sys.stdin.read()\n"
+            "with nrv_udt.open(1033, sys.argv[1]) as engine, engine.reader(level=4) as reader:\n"
+            "    print(hashlib.sha256(reader.convert(text).encode()).hexdigest())\n")
+    text = "Hello, world! 12:30 (ok) \u4e00 " * 130000
+
+    def limited() -> None:
+        resource.setrlimit(resource.RLIMIT_AS, (160 << 20, 160 << 20))
+
+    done = subprocess.run([sys.executable, "-c", code, str(data)], input=text.encode(),
+                          capture_output=True, timeout=60, preexec_fn=limited)
+    assert done.returncode == 0, done.stderr.decode()[-500:]
+    expected = subprocess.run([str(tool), "convert", "--data", str(data), "--level", "4"],
+                              input=text.encode(), capture_output=True, timeout=60).stdout
+    assert done.stdout.decode().strip() == hashlib.sha256(expected[:-1]).hexdigest()
+
+
+# Every path that goes to the engine as a NUL-ended string, and the folder
+# that languages() lists.
+NUL_PATHS = {
+    "data": lambda data, library: nrv_udt.open(1033, f"{data}\0/x"),
+    "data as a Path": lambda data, library: nrv_udt.open(1033, Path(f"{data}\0x")),
+    "data as bytes": lambda data, library: nrv_udt.open(1033, os.fsencode(data) + b"\0"),
+    "library": lambda data, library: nrv_udt.open(1033, data, f"{library}\0x"),
+    "ini folder": lambda data, library: nrv_udt.open(1033, data).reader(ini_folder=f"{data}\0x"),
+    "languages": lambda data, library: nrv_udt.Engine.languages(f"{data}\0x"),
+}
+
+
+@pytest.mark.parametrize("what", NUL_PATHS)
+def test_a_path_that_holds_a_nul_is_refused(data: Path, what: str) -> None:
+    with pytest.raises(ValueError, match="holds a NUL character"):
+        NUL_PATHS[what](data, os.environ["NRV_UDT_LIBRARY"])
 
 
 def test_settings_change_on_a_reader_and_bad_values_change_nothing(english: nrv_udt.Engine) -> None:

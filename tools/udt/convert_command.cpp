@@ -1,6 +1,7 @@
 // udt convert: text through the library, as a host converts it, as a
 // streaming filter: each line is printed as soon as it is read, a long line
-// is converted in pieces, and a bad line is reported and skipped.
+// is converted in pieces, and a bad line is reported, its output ending at its
+// first fault.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,20 +44,26 @@ std::string help_text() {
            "Converts text the way a host does, through the engine library, whose results\n"
            "are those of the exported functions, and prints the result as UTF-8. The text\n"
            "comes from the arguments (joined by blanks), from -f FILE, or from standard\n"
-           "input. It is a filter: each line is converted by itself and printed as soon\n"
-           "as it has been read. A line that is not UTF-8, or holds a NUL, is reported on\n"
-           "standard error with its line and column and gives no output; the other lines\n"
-           "are converted, and the exit status is then 1. Marked items (attribute 2) are\n"
-           "shown in brackets, [like this], or in reverse video on a terminal.\n"
+           "input. It is a filter: each line is converted by itself and printed as soon as\n"
+           "it has been read. A bad line, one that is not UTF-8 or holds a NUL, is reported\n"
+           "on standard error with its line and the column of its first fault; the other\n"
+           "lines are converted, and the exit status is then 1. Marked items (attribute 2)\n"
+           "are shown in brackets, [like this], or in reverse video on a terminal.\n"
            "\n"
-           "A line longer than the piece size is converted in pieces, each cut just\n"
-           "after a blank (or, in a stretch without one, at the piece size). The blank\n"
-           "at a cut is converted again, its output left out, before the next piece,\n"
-           "so that the pieces give what the whole line gives. The one difference it\n"
-           "can make is at that blank: where the library marks or drops the blank\n"
-           "itself (a --custom row that names class 0 while the blank's record lacks N,\n"
-           "or a data file without a record for the blank), a character after it may\n"
-           "stand one blank nearer. --json gives one object per piece.\n"
+           "A line longer than the piece size is converted in pieces as it is read, each\n"
+           "cut just after a blank (or, in a stretch without one, at the piece size), and\n"
+           "each converted and printed as soon as more than the piece size of units from\n"
+           "its start on have been read. The blank at a cut is converted again, its output\n"
+           "left out, before the next piece, so that the pieces give what the whole line\n"
+           "gives. The one difference it can make is at that blank: where the library marks\n"
+           "or drops the blank itself (a --custom row that names class 0 while the blank's\n"
+           "record lacks N, or a data file without a record for the blank), a character\n"
+           "after it may stand one blank nearer. --json gives one object per piece.\n"
+           "\n"
+           "So a bad line gives no output when at most the piece size of units come before\n"
+           "its first fault. A longer one gives the output of the pieces that begin more\n"
+           "than the piece size of units before the fault (in the text form ended by a line\n"
+           "end), and nothing of the rest of the line.\n"
            "\n" +
            ReadingOptionsHelp() + ReaderOptionsHelp() +
            "  -f, --file FILE the text to convert ('-': standard input)\n"
@@ -359,22 +366,31 @@ class LineConverter {
             pending_.assign(bytes.substr(bytes.size() - tail));
             bytes.remove_suffix(tail);
         }
+        // The units up to the first fault, a bad sequence or a NUL, whichever
+        // comes first; the bytes before a bad sequence hold no byte 0 other
+        // than a NUL character.
         const std::size_t before = units_.size();
         std::size_t bad_at = 0;
+        std::string fault;
         if (!AppendUtf8AsUtf16(bytes, units_, &bad_at)) {
-            return reject("invalid UTF-8 at column " + std::to_string(line_bytes_ + bad_at + 1));
+            fault = "invalid UTF-8 at column " + std::to_string(line_bytes_ + bad_at + 1);
         }
         if (const std::size_t nul = units_.find(u'\0', before); nul != std::u16string::npos) {
             const std::size_t column = line_bytes_ + bytes.find('\0') + 1;
-            return reject("a NUL character at column " + std::to_string(column) +
-                          ", which would end the text for the library");
+            fault = "a NUL character at column " + std::to_string(column) +
+                    ", which would end the text for the library";
+            units_.resize(nul);
         }
-        line_bytes_ += bytes.size();
+        // The pieces go out as soon as more than a piece follows their start,
+        // so that what a bad line gives before its fault does not hang on how
+        // the input was read.
         while (units_.size() > piece_units_) {
             const std::size_t length = FirstPieceLength(units_, piece_units_);
             convert_piece(std::u16string_view(units_).substr(0, length), false);
             units_.erase(0, length);
         }
+        if (!fault.empty()) return reject(fault);
+        line_bytes_ += bytes.size();
     }
 
     void reject(const std::string& fault) {
