@@ -9,6 +9,8 @@ import contextlib
 import importlib.machinery
 import io
 import json
+import os
+import stat
 import sys
 import tempfile
 import types
@@ -418,6 +420,35 @@ class ImporterTest(unittest.TestCase):
             status, err = self.run_importer("--only", "3079")
             self.assertEqual(status, 2)
             self.assertIn("give the primary's number", err)
+
+    def test_writes_only_regular_files(self):
+        folder = Path(self.tmp.name) / "written"
+        folder.mkdir()
+        os.mkfifo(folder / "fifo")
+        (folder / "folder").mkdir()
+        (folder / "dangling").symlink_to("missing.md")
+        for name, message in (("fifo", "not a regular file (a FIFO)"),
+                              ("folder", "not a regular file (a folder)"),
+                              ("dangling", "a link to missing.md, which does not exist")):
+            with self.subTest(name):
+                with self.assertRaises(ci.InputError) as caught:
+                    ci.write_atomic(folder / name, "text\n")
+                self.assertIn(message, str(caught.exception))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(folder / "fifo").st_mode))
+        self.assertTrue((folder / "folder").is_dir())
+        self.assertTrue((folder / "dangling").is_symlink())
+        # A link to a regular file: the file is written, with its permissions.
+        (folder / "real.md").write_text("old\n", encoding="utf-8")
+        os.chmod(folder / "real.md", 0o640)
+        (folder / "link.md").symlink_to("real.md")
+        ci.write_atomic(folder / "link.md", "new\n")
+        self.assertTrue((folder / "link.md").is_symlink())
+        self.assertEqual((folder / "real.md").read_text(encoding="utf-8"), "new\n")
+        self.assertEqual(stat.S_IMODE(os.stat(folder / "real.md").st_mode), 0o640)
+        ci.write_atomic(folder / "new.md", "first\n")
+        self.assertEqual(stat.S_IMODE(os.stat(folder / "new.md").st_mode), 0o644)
+        self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                         ["dangling", "fifo", "folder", "link.md", "new.md", "real.md"])
 
     def test_offline_without_the_packages_says_how_to_fetch_them(self):
         with self.assertRaises(ci.InputError) as caught:

@@ -3,13 +3,16 @@
 // library itself on which files load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "companion_reader.h"
 #include "data_file_reader.h"
 #include "data_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/host_library.h"
 #include "support/temp_folder.h"
+#include "udt/companion_format.h"
 
 namespace nrv::test {
 namespace {
@@ -44,6 +47,31 @@ const data_writer::DataFileTest& test_named(const DataFileReport& report, const 
         if (test.name == name) return test;
     }
     throw std::runtime_error("no test " + name);
+}
+
+// What ReadDataFileStart reads of the file at path, which holds bytes:
+// enough for the same report as the whole file gives, and no more than a
+// sound file with its head would hold.
+void expect_same_report_from_start(const std::filesystem::path& path, const std::string& bytes,
+                                   const std::string& description) {
+    const data_writer::FileStart start = data_writer::ReadDataFileStart(path);
+    EXPECT_EQ(start.file_size, bytes.size()) << description;
+    EXPECT_EQ(bytes.rfind(start.bytes, 0), 0u) << description << ": not the file's first bytes";
+    const std::uint64_t vouched =
+        bytes.size() >= 8 ? std::uint64_t{get_u32(bytes, 4)} + 16 : bytes.size();
+    EXPECT_LE(start.bytes.size(), std::max<std::uint64_t>(vouched, companion_format::kSmallestFile))
+        << description;
+    const DataFileReport whole = ReadDataFile(bytes);
+    const DataFileReport read = ReadDataFile(start.bytes, start.file_size);
+    ASSERT_EQ(read.tests.size(), whole.tests.size()) << description;
+    for (std::size_t i = 0; i < whole.tests.size(); ++i) {
+        EXPECT_EQ(read.tests[i].outcome, whole.tests[i].outcome)
+            << description << ": " << whole.tests[i].name;
+        EXPECT_EQ(read.tests[i].found, whole.tests[i].found) << description;
+        EXPECT_EQ(read.tests[i].expected, whole.tests[i].expected) << description;
+    }
+    EXPECT_EQ(read.file_size, whole.file_size) << description;
+    EXPECT_EQ(read.records.size(), whole.records.size()) << description;
 }
 
 TEST(DataFileReader, ReadsBackWhatTheWriterWrote) {
@@ -187,6 +215,7 @@ TEST(DataFileReader, NamesTheTestADamagedFileFails) {
         TempFolder folder;
         HostLibrary library(folder.path());
         write_file(folder / "Chr01033.udt", file);
+        expect_same_report_from_start(folder / "Chr01033.udt", file, c.description);
         const std::int32_t started = library.init(folder.path(), 1033);
         EXPECT_EQ(started == NRV_UDT_INIT_STARTED, report.loads())
             << c.description << ": Init answered " << started;
@@ -216,6 +245,47 @@ TEST(DataFileReader, ReportsTheSizeAndCheckWordAsFoundAndExpected) {
     EXPECT_EQ(size.found, std::to_string(content + 17) + " bytes");
     EXPECT_EQ(size.expected, std::to_string(content + 16) + " (content length " +
                                  std::to_string(content) + " + 16)");
+}
+
+// A companion file's report from as much of it as ReadDataFileStart reads:
+// the head alone where the size disagrees with it.
+TEST(DataFileReader, ReportsOnACompanionFileFromItsStart) {
+    data_writer::CompanionSource source;
+    source.sequences = {{{0x1F44D, 0x1F3FD}, 0x04, 10, u"thumbs up", u"thumbs up"}};
+    source.texts[companion_format::kDecimalWord] = u"point";
+    const std::string sound = data_writer::WriteCompanionFile(source);
+    static const struct {
+        const char* description;
+        std::function<void(std::string&)> damage;
+        bool whole;  // read whole, rather than its head alone
+    } kCases[] = {
+        {"sound file", [](std::string&) {}, true},
+        {"one byte longer", [](std::string& f) { f.push_back('\0'); }, false},
+        {"one byte shorter", [](std::string& f) { f.pop_back(); }, false},
+        {"another version, one byte longer",
+         [](std::string& f) {
+             put_u16(f, 4, 9);
+             f.push_back('\0');
+         },
+         false},
+        {"the head alone", [](std::string& f) { f.resize(40); }, true},
+    };
+    for (const auto& c : kCases) {
+        std::string file = sound;
+        c.damage(file);
+        TempFolder folder;
+        write_file(folder / "Seq01033.udt", file);
+        const data_writer::FileStart start =
+            data_writer::ReadDataFileStart(folder / "Seq01033.udt");
+        EXPECT_EQ(start.bytes.size(), c.whole ? file.size() : companion_format::kSmallestFile)
+            << c.description;
+        const data_writer::CompanionReport whole = data_writer::ReadCompanionFile(file);
+        const data_writer::CompanionReport read =
+            data_writer::ReadCompanionFile(start.bytes, start.file_size);
+        EXPECT_EQ(read.fault, whole.fault) << c.description;
+        EXPECT_EQ(read.file_size, whole.file_size) << c.description;
+        EXPECT_EQ(read.sequences, whole.sequences) << c.description;
+    }
 }
 
 }  // namespace

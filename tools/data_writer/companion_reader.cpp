@@ -50,6 +50,32 @@ bool LooksLikeCompanionFile(std::string_view bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), layout::kMagic, 4) == 0;
 }
 
+CompanionReport ReadCompanionFile(std::string_view bytes, std::uint64_t file_size) {
+    if (bytes.size() == file_size) return ReadCompanionFile(bytes);
+    // Only the head, of a file whose size disagrees with it: the checks the
+    // engine makes before the size are made on the head, and the size fails.
+    CompanionReport report;
+    report.file_size = file_size;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    Layout ignored;
+    companion_check::Fault fault;
+    companion_check::Validate(data, bytes.size(), &ignored, &fault);
+    if (fault.check != companion_check::Fault::Magic &&
+        fault.check != companion_check::Fault::Version) {
+        fault.check = companion_check::Fault::Size;
+        fault.found = file_size;
+        fault.expected =
+            bytes.size() >= layout::kContentLengthOffset + 4
+                ? std::uint64_t{companion_check::u32_at(data + layout::kContentLengthOffset)} +
+                      layout::kTrailerLength
+                : 0;
+    }
+    char text[320] = {};
+    companion_check::Describe(fault, text, sizeof text);
+    report.fault = text;
+    return report;
+}
+
 CompanionReport ReadCompanionFile(std::string_view bytes) {
     CompanionReport report;
     report.file_size = bytes.size();

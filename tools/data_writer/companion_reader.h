@@ -33,4 +33,9 @@ bool LooksLikeCompanionFile(std::string_view bytes);
 
 CompanionReport ReadCompanionFile(std::string_view bytes);
 
+// The report on a companion file of file_size bytes from its start as
+// ReadDataFileStart reads it: the whole file, or for a size that disagrees
+// with the head, the head alone.
+CompanionReport ReadCompanionFile(std::string_view bytes, std::uint64_t file_size);
+
 }  // namespace nrv::data_writer

@@ -1,9 +1,13 @@
 #include "data_file_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 
+#include "companion_reader.h"
+#include "file_system.h"
+#include "udt/companion_format.h"
 #include "udt/name_entry.h"
 #include "udt/udt_format.h"
 
@@ -155,12 +159,14 @@ DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t
     return decode.name;
 }
 
-// Size, version and check word, in the order the library makes them.
-void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
+// Size, version and check word, in the order the library makes them, of a
+// file of file_size bytes whose first bytes are file.
+void run_library_tests(const Bytes& file, std::uint64_t file_size, DataFileReport& report,
+                       Tests& tests) {
     DataFileTest& size = tests.size;
     DataFileTest& version = tests.version;
     DataFileTest& check = tests.check;
-    report.file_size = file.size();
+    report.file_size = file_size;
 
     if (file.size() >= 2) {
         report.version = file.u16(layout::kVersionOffset);
@@ -168,16 +174,18 @@ void run_library_tests(const Bytes& file, DataFileReport& report, Tests& tests) 
               report.version == layout::kOlderVersion || report.version == layout::kVersion,
               std::to_string(report.version), "21 or 22");
     }
-    if (file.size() < layout::kTrailerLength) {
-        fail(size, std::to_string(file.size()) + " bytes", "at least 16 (the trailer)");
+    if (file_size < layout::kTrailerLength || file.size() < layout::kContentLengthOffset + 4) {
+        fail(size, std::to_string(file_size) + " bytes", "at least 16 (the trailer)");
         return;
     }
     report.content_length = file.u32(layout::kContentLengthOffset);
     const std::uint64_t expected_size =
         std::uint64_t{report.content_length} + layout::kTrailerLength;
-    judge(size, file.size() == expected_size, std::to_string(file.size()) + " bytes",
+    judge(size, file_size == expected_size, std::to_string(file_size) + " bytes",
           std::to_string(expected_size) + " (content length " +
               std::to_string(report.content_length) + " + 16)");
+    // The check word is judged where the file reaches it; ReadDataFileStart
+    // reads that far.
     const std::uint64_t check_at = std::uint64_t{report.content_length} + layout::kCheckWordOffset;
     if (check_at + 2 > file.size()) return;
     report.content_sum = layout::CheckWordSum(file.data(), report.content_length);
@@ -328,6 +336,28 @@ void run_names_test(const Bytes& file, const Regions& regions, DataFileReport& r
     }
 }
 
+// How much of a file of size bytes whose head is head (its first bytes,
+// up to the size of a companion file's head and trailer) its report needs.
+std::uint64_t bytes_wanted(std::string_view head, std::uint64_t size) {
+    const Bytes bytes(head);
+    if (LooksLikeCompanionFile(head)) {
+        // The engine's checks before the size need the head alone; the
+        // others, the whole file of a size that agrees with its head.
+        if (bytes.size() < companion_format::kContentLengthOffset + 4) return size;
+        const std::uint64_t expected =
+            std::uint64_t{bytes.u32(companion_format::kContentLengthOffset)} +
+            companion_format::kTrailerLength;
+        return expected == size ? size : bytes.size();
+    }
+    if (bytes.size() < layout::kContentLengthOffset + 4) return size;
+    // The size test needs the head; the check word test the content and the
+    // trailer's check word, where the file reaches that far; the others the
+    // whole file of a size that agrees with its head.
+    const std::uint64_t content = bytes.u32(layout::kContentLengthOffset);
+    if (content + layout::kCheckWordOffset + 2 > size) return bytes.size();
+    return std::min(size, content + layout::kTrailerLength);
+}
+
 void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests) {
     if (!tests.library_tests_pass()) return;
     Regions regions;
@@ -339,6 +369,47 @@ void run_structure_tests(const Bytes& file, DataFileReport& report, Tests& tests
 }
 
 }  // namespace
+
+FileReadError::FileReadError(const std::string& name, std::string problem, const std::string& fix)
+    : std::runtime_error(name + ": " + problem + "; " + fix), problem_(std::move(problem)) {}
+
+FileStart ReadDataFileStart(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    const std::string name(text.begin(), text.end());
+    const std::string fix = "give the path of a character data file or a companion file";
+    const std::string readable = "check that it is readable";
+    file_system::ReadableFile file(path);
+    switch (file.opening()) {
+        case file_system::ReadableFile::Opening::Opened:
+            break;
+        case file_system::ReadableFile::Opening::Missing:
+            throw FileReadError(name, "no such file", fix);
+        case file_system::ReadableFile::Opening::NotRegular:
+            throw FileReadError(name, "not a regular file (" + file.why() + ")", fix);
+        case file_system::ReadableFile::Opening::Failed:
+            throw FileReadError(name, "cannot be read (" + file.why() + ")", readable);
+    }
+    FileStart start;
+    start.file_size = file.size();
+    if (start.file_size > layout::kLargestFile) {
+        throw FileReadError(name,
+                            std::to_string(start.file_size) +
+                                " bytes, more than any data file holds (" +
+                                std::to_string(layout::kLargestFile) + ")",
+                            fix);
+    }
+    std::string why;
+    const std::uint64_t head = std::min(start.file_size, companion_format::kSmallestFile);
+    if (!file.read_start(head, &start.bytes, &why)) {
+        throw FileReadError(name, "cannot be read (" + why + ")", readable);
+    }
+    const std::uint64_t wanted = bytes_wanted(start.bytes, start.file_size);
+    if (wanted > start.bytes.size() && !file.read_start(wanted, &start.bytes, &why)) {
+        throw FileReadError(name, "cannot be read (" + why + ")", readable);
+    }
+    if (wanted < start.bytes.size()) start.bytes.resize(static_cast<std::size_t>(wanted));
+    return start;
+}
 
 bool IsPseudoCode(std::uint32_t code) {
     return layout::is_pseudo_code(code);
@@ -367,11 +438,17 @@ const DataFileTest* DataFileReport::first_failure() const {
 }
 
 DataFileReport ReadDataFile(std::string_view bytes) {
+    return ReadDataFile(bytes, bytes.size());
+}
+
+DataFileReport ReadDataFile(std::string_view bytes, std::uint64_t file_size) {
     const Bytes file(bytes);
     DataFileReport report;
     Tests tests;
-    run_library_tests(file, report, tests);
-    run_structure_tests(file, report, tests);
+    run_library_tests(file, file_size, report, tests);
+    // The structure only of a whole file, which a file that passes the size
+    // test is.
+    if (file.size() == file_size) run_structure_tests(file, report, tests);
     report.tests = {tests.size,    tests.version, tests.check, tests.regions,
                     tests.records, tests.codes,   tests.names};
     return report;

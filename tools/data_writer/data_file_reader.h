@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,42 @@ struct DataFileReport {
 };
 
 DataFileReport ReadDataFile(std::string_view bytes);
+
+// A file that the data tools cannot read as a data file: it is missing, not
+// a regular file, larger than any data file, or unreadable.  The message
+// names the file, the problem and what to give instead.
+class FileReadError : public std::runtime_error {
+  public:
+    FileReadError(const std::string& name, std::string problem, const std::string& fix);
+    // The problem alone, without the file's name or the fix: "not a regular
+    // file (a FIFO)".
+    const std::string& problem() const { return problem_; }
+
+  private:
+    std::string problem_;
+};
+
+// As much of a file as its report needs, and the file's size.
+struct FileStart {
+    std::string bytes;
+    std::uint64_t file_size = 0;
+};
+
+// Reads the file at path, a character data file or a companion file, as
+// far as ReadDataFile or ReadCompanionFile needs: the whole file when its
+// size is the one its head gives (the content length + 16); otherwise its
+// head (at most the 80 bytes of a companion file's head and trailer) and,
+// of a character data file, its content and trailer as far as the file
+// holds them, for the check word.  So what is read is never more than the
+// head or what a sound file with that head would hold.  A FIFO, a device or
+// a folder is refused before it is opened, and a file larger than any data
+// file (4 GiB or more) before anything is read.  Throws FileReadError.
+FileStart ReadDataFileStart(const std::filesystem::path& path);
+
+// The report on a file of file_size bytes from its start as
+// ReadDataFileStart reads it; the structure is tested only when bytes holds
+// the whole file.
+DataFileReport ReadDataFile(std::string_view bytes, std::uint64_t file_size);
 
 // The source that the writer turns into this file again; throws
 // DataFileError naming the first failed test when the report is not sound.

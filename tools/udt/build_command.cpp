@@ -5,7 +5,9 @@
 #include "atomic_file.h"
 #include "command_line.h"
 #include "commands.h"
+#include "companion_reader.h"
 #include "companion_writer.h"
+#include "data_file_reader.h"
 #include "data_file_writer.h"
 #include "source_format.h"
 #include "tool_io.h"
@@ -28,10 +30,23 @@ const char kHelp[] =
     "size and what the word dictionary saved against storing every name as\n"
     "literal text.\n"
     "\n"
+    "Only a regular file is replaced: a folder, a FIFO, a device or a socket at\n"
+    "either path is refused, and nothing is written. A link is followed: the\n"
+    "regular file it leads to is replaced, with its permissions, and the link\n"
+    "stays; a link that leads nowhere, or to anything else, is refused.\n"
+    "\n"
+    "A source without sequence records or texts has no companion file, and the\n"
+    "companion file of an earlier build, which the engine would read with the\n"
+    "new data file, is removed once the data file is written (and reported\n"
+    "unless --quiet). Only a regular file that begins as a companion file does is\n"
+    "removed; anything else at the companion path is refused before anything is\n"
+    "written.\n"
+    "\n"
     "  -o, --output FILE  the data file to write, e.g. Chr01033.udt\n"
-    "  --companion FILE   the companion file to write (default: FILE's name with Seq\n"
-    "                     for its leading Chr; needed when that name does not begin\n"
-    "                     with Chr)\n"
+    "  --companion FILE   the companion file to write, or to remove when the source\n"
+    "                     has no sequence records or texts (default: FILE's name\n"
+    "                     with Seq for its leading Chr, where the engine looks for\n"
+    "                     it; needed when that name does not begin with Chr)\n"
     "  -q, --quiet        print nothing but faults: no warnings (unless --strict),\n"
     "                     no summary\n"
     "  --strict           treat warnings as faults: write nothing when there is one\n"
@@ -108,25 +123,78 @@ FaultCounts show_faults(const std::string& source_name, const std::vector<Source
     return counts;
 }
 
-// The companion file's name: --companion, else the output's name with Seq
-// for its leading Chr.
+// The companion file's path: --companion, else the output's name with Seq
+// for its leading Chr, as the engine finds it; empty for an output whose
+// name does not begin with Chr.
 std::string companion_name(const CommandLine& line, const std::string& output) {
     if (const std::optional<std::string> given = line.value("--companion")) return *given;
     const std::filesystem::path path = PathFromUtf8(output);
     const std::string name = Utf8OfPath(path.filename());
-    if (name.rfind("Chr", 0) != 0) {
-        throw UsageError("the source has sequence records or texts, and " + output +
-                         " does not begin with Chr: name the companion file with --companion "
-                         "FILE");
-    }
+    if (name.rfind("Chr", 0) != 0) return {};
     return Utf8OfPath(path.parent_path() / PathFromUtf8("Seq" + name.substr(3)));
 }
 
-// Writes the data file, and the companion file where companion is not
-// empty, and, unless quiet, what each holds.  Both are made before either
-// is written, so a source that one of them refuses writes neither.
+// Whether --companion names the output itself, by its path or as the same
+// file.
+bool same_file(const std::string& output, const std::string& companion) {
+    std::error_code error;
+    const std::filesystem::path a = std::filesystem::absolute(PathFromUtf8(output), error);
+    const std::filesystem::path b = std::filesystem::absolute(PathFromUtf8(companion), error);
+    return a.lexically_normal() == b.lexically_normal() || std::filesystem::equivalent(a, b, error);
+}
+
+bool looks_like_companion_file(const std::string& name) {
+    try {
+        return data_writer::LooksLikeCompanionFile(
+            data_writer::ReadDataFileStart(PathFromUtf8(name)).bytes);
+    } catch (const data_writer::FileReadError&) {
+        return false;
+    }
+}
+
+// A build without sequences or texts leaves no companion file of an
+// earlier build where the engine would read it with the new data file; it
+// removes only a regular file that begins as a companion file does, and
+// refuses, before anything is written, to build beside anything else there.
+void check_stale_companion(const std::string& companion) {
+    const std::string why =
+        " at the companion path: the engine would read it with the new data file, whose source "
+        "has no sequences or texts; remove it (nothing written)";
+    const data_writer::Removal found = data_writer::ExamineForRemoval(PathFromUtf8(companion));
+    if (found.outcome == data_writer::Removal::Outcome::NotRegular) {
+        throw ToolError(companion + ": not a regular file (" + found.kind + ")" + why);
+    }
+    if (found.outcome == data_writer::Removal::Outcome::Regular &&
+        !looks_like_companion_file(companion)) {
+        throw ToolError(companion + ": not a companion file, yet" + why);
+    }
+}
+
+// Removes the stale companion file check_stale_companion found; whether it
+// removed one.
+bool remove_stale_companion(const std::string& companion) {
+    try {
+        const data_writer::Removal removal =
+            data_writer::RemoveRegularFile(PathFromUtf8(companion));
+        if (removal.outcome == data_writer::Removal::Outcome::NotRegular) {
+            throw ToolError(companion + ": not removed: it is now " + removal.kind +
+                            ", which the engine would read with the new data file; remove it");
+        }
+        return removal.outcome == data_writer::Removal::Outcome::Removed;
+    } catch (const data_writer::FileWriteError& error) {
+        throw ToolError(error.what());
+    }
+}
+
+// Writes the data file, and the companion file where the source has
+// sequences or texts, and, unless quiet, what each holds.  Both are made,
+// and both paths checked, before either is written, so that a source or a
+// path that one of them refuses writes neither.  Without sequences or
+// texts, a companion file of an earlier build at companion is removed once
+// the data file is written.
 void write_files(const ParsedSource& parsed, const std::string& output,
                  const std::string& companion, bool quiet) {
+    const bool has_companion = !parsed.companion.empty();
     data_writer::WriteStats stats;
     data_writer::CompanionStats companion_stats;
     std::string bytes;
@@ -136,22 +204,24 @@ void write_files(const ParsedSource& parsed, const std::string& output,
     } catch (const data_writer::DataFileError& error) {
         throw ToolError(output + ": " + error.what());
     }
-    if (!companion.empty()) {
+    if (has_companion) {
         try {
             companion_bytes = data_writer::WriteCompanionFile(parsed.companion, &companion_stats);
         } catch (const data_writer::DataFileError& error) {
             throw ToolError(companion + ": " + error.what());
         }
     }
-    const auto put = [](const std::string& name, const std::string& file) {
-        try {
-            data_writer::WriteFileAtomically(PathFromUtf8(name), file);
-        } catch (const data_writer::FileWriteError& error) {
-            throw ToolError(name + ": " + error.what());
-        }
-    };
-    put(output, bytes);
-    if (!companion.empty()) put(companion, companion_bytes);
+    try {
+        data_writer::CheckWritable(PathFromUtf8(output));
+        if (has_companion) data_writer::CheckWritable(PathFromUtf8(companion));
+        if (!has_companion && !companion.empty()) check_stale_companion(companion);
+        data_writer::WriteFileAtomically(PathFromUtf8(output), bytes);
+        if (has_companion)
+            data_writer::WriteFileAtomically(PathFromUtf8(companion), companion_bytes);
+    } catch (const data_writer::FileWriteError& error) {
+        throw ToolError(error.what());
+    }
+    const bool removed = !has_companion && !companion.empty() && remove_stale_companion(companion);
     if (quiet) return;
     WriteOut(output + ": " + plural(parsed.source.records.size(), "record") + ", " +
              std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
@@ -159,7 +229,12 @@ void write_files(const ParsedSource& parsed, const std::string& output,
              plural(stats.dictionary_words, "word") + "; " +
              std::to_string(stats.word_list_entries) + " of " + std::to_string(stats.name_entries) +
              " names stored as word lists)\n");
-    if (companion.empty()) return;
+    if (removed) {
+        WriteOut(companion +
+                 ": removed the companion file of an earlier build: the source has no sequence "
+                 "records or texts\n");
+    }
+    if (!has_companion) return;
     WriteOut(companion + ": " + plural(parsed.companion.sequences.size(), "sequence") + ", " +
              std::to_string(companion_stats.file_size) + " bytes; the word dictionary saved " +
              std::to_string(companion_stats.dictionary_savings) + " bytes (" +
@@ -191,6 +266,11 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (line.has("--companion") && line.value("--companion")->empty()) {
         throw UsageError("--companion needs a file name");
     }
+    if (line.has("--companion") && same_file(output, *line.value("--companion"))) {
+        throw UsageError(
+            "--companion names the data file itself; give the companion file a "
+            "name of its own");
+    }
 
     ParsedSource parsed = ParseSource(ReadWholeFile(PathFromUtf8(source_name)));
     if (std::optional<SourceFault> missing = MissingPseudoCodes(parsed.source)) {
@@ -209,8 +289,12 @@ int RunBuild(const std::vector<std::string>& arguments) {
                    " under --strict; " + output + " not written\n");
         return 1;
     }
-    const std::string companion =
-        parsed.companion.empty() ? std::string() : companion_name(line, output);
+    const std::string companion = companion_name(line, output);
+    if (!parsed.companion.empty() && companion.empty()) {
+        throw UsageError("the source has sequence records or texts, and " + output +
+                         " does not begin with Chr: name the companion file with --companion "
+                         "FILE");
+    }
     write_files(parsed, output, companion, line.has("--quiet"));
     return 0;
 }

@@ -33,13 +33,21 @@ const char kHelp[] =
     "ascending order, names that decode); then every record with its class, flags\n"
     "and decoded names. Exits with status 1 when a test fails.\n"
     "\n"
+    "FILE must be a regular file (a link to one is followed): a FIFO, a device or\n"
+    "a folder is refused unopened, and a file of 4 GiB or more, larger than any\n"
+    "data file, unread. A file whose size disagrees with its head is judged from\n"
+    "the head and its size, so no more is read than a sound file with that head\n"
+    "would hold.\n"
+    "\n"
     "  --source           write the file back as source text instead: udt build\n"
     "                     turns that source into the same bytes again. A data file\n"
     "                     holds no language line; the source gets one from the\n"
     "                     number in the file's name (ChrNNNNN.udt) and the locale\n"
     "                     that languages.tsv beside the file gives for it\n"
     "  --no-records       list the tests only\n"
-    "  -o, --output OUT   write to OUT instead of standard output\n";
+    "  -o, --output OUT   write to OUT instead of standard output: under a temporary\n"
+    "                     name, then renamed; only a regular file is replaced, and\n"
+    "                     a link is followed to one\n";
 
 std::string pad(std::string text, std::size_t width) {
     const std::size_t shown = CodePointCount(text);
@@ -114,8 +122,9 @@ std::string companion_text(const std::string& name, const data_writer::Companion
 
 // udt dump of a companion file.
 int dump_companion(const CommandLine& line, const std::string& name, const std::string& output,
-                   const std::string& bytes) {
-    const data_writer::CompanionReport report = data_writer::ReadCompanionFile(bytes);
+                   const data_writer::FileStart& file) {
+    const data_writer::CompanionReport report =
+        data_writer::ReadCompanionFile(file.bytes, file.file_size);
     const std::string fault = !report.loads() ? report.fault : report.name_fault;
     if (line.has("--source")) {
         if (!fault.empty()) {
@@ -154,10 +163,11 @@ int RunDump(const std::vector<std::string>& arguments) {
     }
     const std::string& name = line.words()[0];
     const std::string output = line.value("--output").value_or("-");
-    const std::string bytes = ReadWholeFile(PathFromUtf8(name));
-    if (data_writer::LooksLikeCompanionFile(bytes))
-        return dump_companion(line, name, output, bytes);
-    const DataFileReport report = data_writer::ReadDataFile(bytes);
+    const data_writer::FileStart file = data_writer::ReadDataFileStart(PathFromUtf8(name));
+    if (data_writer::LooksLikeCompanionFile(file.bytes)) {
+        return dump_companion(line, name, output, file);
+    }
+    const DataFileReport report = data_writer::ReadDataFile(file.bytes, file.file_size);
     const DataFileTest* failed = report.first_failure();
 
     if (line.has("--source")) {

@@ -56,17 +56,19 @@ std::string StartFailure(const std::filesystem::path& file, std::int32_t init_re
         return answered + "TableOpenFailed (1): no such file; the folder has files for " + numbers +
                "; 'udt languages --data " + Utf8OfPath(folder) + "' lists them";
     }
-    std::string bytes;
+    data_writer::FileStart start;
     try {
-        bytes = ReadWholeFile(file);
-    } catch (const ToolError&) {
-        return answered + "TableOpenFailed (1): the file cannot be opened for reading";
+        start = data_writer::ReadDataFileStart(file);
+    } catch (const data_writer::FileReadError& error) {
+        return "Init answered " + std::to_string(init_result) + ": " + error.problem() +
+               "; put a data file there with udt build";
     }
-    if (bytes.empty()) {
+    if (start.file_size == 0) {
         return answered +
                "TableMappingFailed (2): the file is empty, and an empty file cannot be mapped";
     }
-    const data_writer::DataFileReport report = data_writer::ReadDataFile(bytes);
+    const data_writer::DataFileReport report =
+        data_writer::ReadDataFile(start.bytes, start.file_size);
     for (const data_writer::DataFileTest& test : report.tests) {
         if (test.library_test && test.outcome == data_writer::TestOutcome::Failed) {
             return answered + "TableInvalid (4): " + test.name + " " + test.found + ", expected " +
@@ -75,6 +77,11 @@ std::string StartFailure(const std::filesystem::path& file, std::int32_t init_re
     }
     return "Init answered " + std::to_string(init_result) +
            " although the file passes the size, version and check-word tests";
+}
+
+data_writer::DataFileReport ReportOfLoadedFile(const std::filesystem::path& file) {
+    const data_writer::FileStart start = data_writer::ReadDataFileStart(file);
+    return data_writer::ReadDataFile(start.bytes, start.file_size);
 }
 
 std::vector<OptionSpec> ReadingOptionSpecs() {
@@ -180,7 +187,7 @@ LibrarySession::LibrarySession(const ReadingOptions& options)
                         ": cannot start the library: " + StartFailure(data_file_, started));
     }
     try {
-        report_ = data_writer::ReadDataFile(ReadWholeFile(data_file_));
+        report_ = ReportOfLoadedFile(data_file_);
     } catch (...) {
         Close();
         throw;

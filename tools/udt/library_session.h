@@ -53,6 +53,10 @@ std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int
 // library does: Init's answer, the table status and the test that failed.
 std::string StartFailure(const std::filesystem::path& file, std::int32_t init_result);
 
+// The report on the data file that a started library or engine has loaded,
+// read as far as ReadDataFileStart reads it; throws FileReadError.
+data_writer::DataFileReport ReportOfLoadedFile(const std::filesystem::path& file);
+
 class LibrarySession {
   public:
     // Starts the library; when Init fails, throws ToolError naming the data

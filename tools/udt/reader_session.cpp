@@ -61,7 +61,7 @@ EngineSession::EngineSession(const ReadingOptions& options) : options_(options) 
                         StartFailure(data_file, NRV_UDT_INIT_FAILED));
     }
     try {
-        report_ = data_writer::ReadDataFile(ReadWholeFile(data_file));
+        report_ = ReportOfLoadedFile(data_file);
         ini_folder_ = Utf8OfPath(LoadedLibraryPath().parent_path());
     } catch (...) {
         nrv_engine_close(engine_);
