@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "api/format_string.h"
 #include "api/library_state.h"
@@ -96,21 +97,55 @@ char16_t* copy_prompt_value(const char16_t* value) {
     return copy;
 }
 
+// The whole content of a new file: the head, then the line that the
+// profile writer adds to the head alone, CAPITAL=, the value and CR LF, all
+// in UTF-16LE.  Null when memory runs out.
+std::uint8_t* new_prompt_file(const char16_t* value, std::uint32_t* bytes) {
+    constexpr char16_t kKey[] = u"CAPITAL=";
+    constexpr char16_t kLineEnd[] = u"\r\n";
+    const char16_t* const parts[] = {kKey, value, kLineEnd};
+    std::size_t total = sizeof kPromptFileHead;
+    for (const char16_t* part : parts) {
+        for (const char16_t* u = part; *u != 0; ++u) total += 2;
+    }
+    if (total > UINT32_MAX) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(allocate(total));
+    if (out == nullptr) return nullptr;
+    std::memcpy(out, kPromptFileHead, sizeof kPromptFileHead);
+    std::size_t at = sizeof kPromptFileHead;
+    for (const char16_t* part : parts) {
+        for (const char16_t* u = part; *u != 0; ++u) {
+            out[at++] = static_cast<std::uint8_t>(*u & 0xFF);
+            out[at++] = static_cast<std::uint8_t>(*u >> 8);
+        }
+    }
+    *bytes = static_cast<std::uint32_t>(total);
+    return out;
+}
+
 }  // namespace
 
+// The file is created with its whole content in one write, so that no other
+// writer's file can come between its creation and its key line.  When
+// memory runs out for the content, the head alone is written, as the
+// profile writer would leave it.
 void CreatePromptFile(const char16_t* path) {
     if (platform::PathExists(path)) return;
-    platform::Handle file = platform::CreateNewFile(path);
-    if (file == platform::kNoHandle) return;
-    // The outcome does not matter: the profile writer adds the key to
-    // whatever the file holds, and the read that follows takes what is there.
-    static_cast<void>(platform::WriteToFile(file, kPromptFileHead, sizeof kPromptFileHead));
-    platform::CloseFile(file);
-
     char16_t* value = FormatNewString(u"\"%s\"", {library_state.caps_prompt});
-    if (value == nullptr) return;
-    platform::WriteProfileString(u"prompts", u"CAPITAL", value, path);
+    std::uint32_t bytes = 0;
+    std::uint8_t* content = value != nullptr ? new_prompt_file(value, &bytes) : nullptr;
     release(value);
+    platform::Handle file = platform::CreateNewFile(path);
+    if (file != platform::kNoHandle) {
+        // The outcome does not matter: the read that follows takes what is there.
+        if (content != nullptr) {
+            static_cast<void>(platform::WriteToFile(file, content, bytes));
+        } else {
+            static_cast<void>(platform::WriteToFile(file, kPromptFileHead, sizeof kPromptFileHead));
+        }
+        platform::CloseFile(file);
+    }
+    release(content);
 }
 
 bool ReadPromptFile(const char16_t* path, char16_t** prompt) {

@@ -114,6 +114,8 @@ TEST(UdtPromptFile, ToolReadsAnyFileAsTheLibraryDoes) {
         {"no closing quote", "CAPITAL=\"open", IniEncoding::Windows1252},
         {"an empty value", "CAPITAL=\"\"", IniEncoding::Windows1252},
         {"an empty file", "", IniEncoding::Windows1252},
+        {"a value of 600 units is cut", "CAPITAL=\"" + std::string(600, 'x') + "\"",
+         IniEncoding::Windows1252},
         {"UTF-16LE", le(u"\uFEFFx\r\nCAPITAL=\"Groß \"\r\n"), IniEncoding::Utf16Le},
         {"UTF-16BE is read as Windows-1252", "\xFE\xFF" + std::string("\0C\0A\0P", 6),
          IniEncoding::Windows1252},

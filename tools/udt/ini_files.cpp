@@ -1,8 +1,10 @@
 #include "ini_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "command_line.h"
+#include "config/prompt_file.h"
 #include "platform/windows_1252.h"
 #include "utf.h"
 
@@ -216,24 +218,31 @@ PromptReading ReadPromptFile(std::string_view bytes) {
     const std::size_t start = found + 9;
     for (std::size_t end = start; end < text.size(); ++end) {
         if (text[end] == u'"' && text[end - 1] != u'\\') {
-            reading.prompt =
-                DecodeValueEscapes(std::u16string_view(text).substr(start, end - start));
+            // The library cuts a longer value before it decodes its escapes.
+            const std::size_t length = std::min(end - start, kMostPromptUnits);
+            reading.prompt = DecodeValueEscapes(std::u16string_view(text).substr(start, length));
             break;
         }
     }
     return reading;
 }
 
-std::string PromptFileBytes(std::u16string_view prompt) {
-    std::u16string text = u"\uFEFF[prompts]\r\nCAPITAL=\"";
+std::u16string PromptFileValue(std::u16string_view prompt) {
+    std::u16string value;
     for (char16_t unit : prompt) {
         if (unit == u'\\' || unit == u'"') {
             const std::string escape = EscapeOf(unit);
-            text.append(escape.begin(), escape.end());
+            value.append(escape.begin(), escape.end());
         } else {
-            text.push_back(unit);
+            value.push_back(unit);
         }
     }
+    return value;
+}
+
+std::string PromptFileBytes(std::u16string_view prompt) {
+    std::u16string text = u"\uFEFF[prompts]\r\nCAPITAL=\"";
+    text += PromptFileValue(prompt);
     text += u"\"\r\n";
     std::string bytes;
     put_utf16le(bytes, text);

@@ -48,6 +48,10 @@ struct PromptReading {
 // Reads a prompt file's bytes as Init does.
 PromptReading ReadPromptFile(std::string_view bytes);
 
+// The value written for a prompt: the prompt with each backslash and double
+// quote as its escape.  The library reads at most kMostPromptUnits of it.
+std::u16string PromptFileValue(std::u16string_view prompt);
+
 // A prompt file in the library's own form: FF FE, then in UTF-16LE
 // "[prompts]" CR LF and CAPITAL="prompt" CR LF.  A backslash or double quote
 // of the prompt is written as its escape, so that the library reads back

@@ -7,6 +7,7 @@
 #include "atomic_file.h"
 #include "command_line.h"
 #include "commands.h"
+#include "config/prompt_file.h"
 #include "ini_files.h"
 #include "tool_io.h"
 #include "tool_platform.h"
@@ -36,7 +37,9 @@ const char kHelp[] =
     "\n"
     "TEXT is UTF-8; \\XXXX (four hexadecimal digits) gives one UTF-16 unit, so a\n"
     "backslash itself is \\005C. A prompt normally ends in a blank, which parts it\n"
-    "from the name: udt prompt --lang 1031 \"groß \". A file that does not begin\n"
+    "from the name: udt prompt --lang 1031 \"groß \". The library reads at most\n"
+    "511 units of the value, so a longer TEXT (each backslash and double quote\n"
+    "takes five, as its escape) is refused. A file that does not begin\n"
     "with FF FE is read as Windows-1252, so a prompt file saved as UTF-8 by an\n"
     "editor reads wrongly beyond ASCII; this command shows what the library reads.\n";
 
@@ -70,6 +73,12 @@ int RunPrompt(const std::vector<std::string>& arguments) {
 
     if (!line.words().empty()) {
         const std::u16string prompt = UnitsOfArgument(line.words()[0], "the prompt");
+        if (const std::size_t units = PromptFileValue(prompt).size(); units > kMostPromptUnits) {
+            throw UsageError("the prompt takes " + std::to_string(units) +
+                             " units in the file, its escapes included; the library reads at "
+                             "most " +
+                             std::to_string(kMostPromptUnits) + ", so give a shorter one");
+        }
         data_writer::WriteFileAtomically(path, PromptFileBytes(prompt));
         if (!line.has("--quiet")) WriteOut(name + ": wrote " + shown(prompt) + "\n");
         return 0;
