@@ -135,6 +135,26 @@ void check_file(const nrv::CompanionFile& file, const std::uint8_t* bytes, bool 
     const nrv::Grouping grouping = nrv::CompanionGrouping(file);
     FUZZ_CHECK(grouping.primary <= format::kLargestGroup &&
                grouping.secondary <= format::kLargestGroup);
+    // Each plural form's template into exactly its room, and its rule's
+    // conditions, which any count may be tried against.
+    std::uint32_t conditions = 0;
+    FUZZ_CHECK(nrv::PluralFormCount(file) <= format::kMostPluralForms);
+    for (std::uint32_t i = 0; i < nrv::PluralFormCount(file); ++i) {
+        FUZZ_CHECK(nrv::PluralFormCategory(file, i) < nrv::plural_rule::Other);
+        const std::size_t n = nrv::PluralTemplateLength(file, i);
+        auto* out = static_cast<char16_t*>(std::malloc(n == 0 ? 1 : n * sizeof(char16_t)));
+        FUZZ_CHECK(out != nullptr);
+        nrv::CopyPluralTemplate(file, i, out);
+        std::free(out);
+        const std::uint32_t count = nrv::PluralConditionCount(file, i);
+        conditions += count;
+        FUZZ_CHECK(count > 0 && conditions <= format::kMostPluralConditions);
+        std::vector<nrv::plural_rule::Condition> rule(count);
+        nrv::CopyPluralConditions(file, i, rule.data());
+        for (std::uint64_t c : {0ull, 1ull, 2ull, 21ull, 112ull, 1000000ull, ~0ull}) {
+            static_cast<void>(nrv::plural_rule::Holds(rule.data(), rule.size(), c));
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "data_file_writer.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
+#include "plural_rule_text.h"
 
 namespace {
 
@@ -342,6 +343,15 @@ void companion_file_seeds(const fs::path& root) {
     texts.primary_group = 3;
     texts.secondary_group = 3;
     s.put("texts_only", kPlain + WriteCompanionFile(texts));
+    CompanionSource plurals = full;
+    plurals.plural_forms = {
+        {nrv::plural_rule::One, nrv::data_writer::CompilePluralRule("i % 10 = 1 and i % 100 != 11"),
+         u"{name}, {count} time"},
+        {nrv::plural_rule::Many,
+         nrv::data_writer::CompilePluralRule("i % 10 = 0 or i % 10 = 5..9 or i % 100 = 11..14"),
+         u"{count} times {name}"},
+    };
+    s.put("plural_forms", kPlain + WriteCompanionFile(plurals));
     s.put("empty_file", kPlain + WriteCompanionFile(CompanionSource{}));
 
     // Broken frames and heads that the harness repairs in some inputs.

@@ -20,6 +20,7 @@
 #include "fuzz_support.h"
 #include "nrv_udt_engine.h"
 #include "platform/allocator.h"
+#include "plural_rule_text.h"
 #include "udt/udt_format.h"
 
 namespace {
@@ -104,6 +105,13 @@ void write_companion(const std::filesystem::path& folder) {
     companion.texts[3].emplace(u",");
     companion.primary_group = 3;
     companion.secondary_group = 2;
+    companion.plural_forms = {
+        {nrv::plural_rule::One, nrv::data_writer::CompilePluralRule("i % 10 = 1 and i % 100 != 11"),
+         u"{count} time {name}"},
+        {nrv::plural_rule::Few,
+         nrv::data_writer::CompilePluralRule("i % 10 = 2..4 and i % 100 != 12..14"),
+         u"{name} x {count}"},
+    };
     nrv::data_writer::WriteCompanionFileAtomically(companion, folder / "Seq01033.udt");
 }
 

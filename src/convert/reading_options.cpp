@@ -35,6 +35,13 @@ bool LoadLanguageTexts(LanguageTexts& texts, const CompanionFile* companion) {
     std::size_t lengths[4];
     std::size_t total = 0;
     for (int i = 0; i < 4; ++i) total += lengths[i] = CompanionTextLength(*companion, kTexts[i]);
+    // The checks on opening bound the forms and their conditions by the
+    // room the texts give them.
+    const std::uint32_t forms = PluralFormCount(*companion);
+    std::size_t form_lengths[companion_format::kMostPluralForms] = {};
+    for (std::uint32_t i = 0; i < forms; ++i) {
+        total += form_lengths[i] = PluralTemplateLength(*companion, i);
+    }
     const Grouping grouping = CompanionGrouping(*companion);
     texts.primary_group = grouping.primary;
     texts.secondary_group = grouping.secondary;
@@ -53,7 +60,36 @@ bool LoadLanguageTexts(LanguageTexts& texts, const CompanionFile* companion) {
         *spans[i] = {block, lengths[i]};
         block += lengths[i];
     }
+    std::uint32_t first = 0;
+    for (std::uint32_t i = 0; i < forms; ++i) {
+        PluralForm& form = texts.plural_forms[texts.plural_form_count];
+        const std::uint32_t n = PluralConditionCount(*companion, i);
+        // A template that reads as empty (a malformed entry) leaves the
+        // category to the template of every other count.
+        if (form_lengths[i] == 0) {
+            first += n;
+            continue;
+        }
+        CopyPluralTemplate(*companion, i, block);
+        form.repeat_template = {block, form_lengths[i]};
+        block += form_lengths[i];
+        CopyPluralConditions(*companion, i, texts.conditions + first);
+        form.first_condition = first;
+        form.conditions = n;
+        first += n;
+        ++texts.plural_form_count;
+    }
     return true;
+}
+
+const TextSpan& RepeatTemplateOf(const LanguageTexts& texts, std::uint64_t count) {
+    for (std::uint32_t i = 0; i < texts.plural_form_count; ++i) {
+        const PluralForm& form = texts.plural_forms[i];
+        if (plural_rule::Holds(texts.conditions + form.first_condition, form.conditions, count)) {
+            return form.repeat_template;
+        }
+    }
+    return texts.repeat_template;
 }
 
 void ReleaseLanguageTexts(LanguageTexts& texts) {

@@ -26,11 +26,21 @@ struct TextSpan {
     std::size_t length = 0;
 };
 
+// A form of the repeat template for the counts of one plural category.
+struct PluralForm {
+    TextSpan repeat_template;
+    std::uint32_t first_condition = 0;  // its rule, in the texts' conditions
+    std::uint32_t conditions = 0;
+};
+
 // The texts the options read, copied out of the companion file.  Without
 // one (or where it gives none) the template is "{count} {name}" and the
 // others are empty, which leaves numbers as they are.
 struct LanguageTexts {
-    TextSpan repeat_template;
+    TextSpan repeat_template;  // for a count that no plural form takes
+    PluralForm plural_forms[companion_format::kMostPluralForms];
+    std::uint32_t plural_form_count = 0;
+    plural_rule::Condition conditions[companion_format::kMostPluralConditions];
     TextSpan decimal_separator;
     TextSpan decimal_word;
     TextSpan group_separator;
@@ -43,6 +53,11 @@ struct LanguageTexts {
 // out; texts then holds the defaults.
 bool LoadLanguageTexts(LanguageTexts& texts, const CompanionFile* companion);
 void ReleaseLanguageTexts(LanguageTexts& texts);
+
+// The template of a counted run of count: the form of the first plural
+// category whose rule the count meets, else the template of every other
+// count.
+const TextSpan& RepeatTemplateOf(const LanguageTexts& texts, std::uint64_t count);
 
 // What a conversion reads of its reader's options.
 struct OptionInput {

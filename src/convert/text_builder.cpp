@@ -245,7 +245,7 @@ class Conversion {
                     texts.secondary_group > 0 ? texts.secondary_group : texts.primary_group;
             }
         }
-        repeat_template_ = options.texts != nullptr ? options.texts->repeat_template : TextSpan{};
+        texts_ = options.texts;
     }
 
     // Whether the walk with options writes the named unit at p by its plan
@@ -362,14 +362,14 @@ class Conversion {
         e.put(kBlank);
     }
 
-    // A counted run: the template between blanks, as a name, with {count}
-    // the run's count in digits spaced by the numbers mode and {name} the
-    // name (a capital's CapsPrompt first).
+    // A counted run: the template of its count's plural category between
+    // blanks, as a name, with {count} the run's count in digits spaced by the
+    // numbers mode and {name} the name (a capital's CapsPrompt first).
     template <class Say>
     void put_run(Emit& e, WalkState& s, std::size_t count, bool capital, Say&& say) const {
         static constexpr char16_t kCount[] = u"{count}";
         static constexpr char16_t kName[] = u"{name}";
-        const TextSpan& t = repeat_template_;
+        const TextSpan t = texts_ != nullptr ? RepeatTemplateOf(*texts_, count) : TextSpan{};
         const auto at_key = [&t](std::size_t i, const char16_t* key, std::size_t n) {
             if (t.length - i < n) return false;
             for (std::size_t k = 0; k < n; ++k) {
@@ -649,7 +649,7 @@ class Conversion {
     bool sequences_ = false;
     bool repeats_ = false;
     std::size_t threshold_ = kDefaultRepeatThreshold;
-    TextSpan repeat_template_;
+    const LanguageTexts* texts_ = nullptr;
     TextSpan decimal_;
     TextSpan decimal_word_;
     TextSpan group_;

@@ -11,12 +11,14 @@
 // This header depends on nothing but the standard library and the layouts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "udt/companion_format.h"
 #include "udt/name_entry.h"
+#include "udt/plural_rule.h"
 #include "udt/udt_format.h"
 
 namespace nrv::companion_check {
@@ -45,6 +47,10 @@ struct Fault {
         Grouping,         // found: primary; expected: secondary
         Text,             // found: which text
         Template,         // found: {count}s; expected: {name}s
+        PluralForms,      // found: the forms' length; expected: what their counts take
+        PluralForm,       // found: the form; expected: its category
+        PluralCondition,  // found: the condition; expected: its flags
+        PluralTemplate,   // found: the form; expected: its {count}s and {name}s, as 10 * c + n
     };
     Check check = None;
     std::uint64_t found = 0;
@@ -64,6 +70,8 @@ struct Layout {
     std::uint32_t second_name_count = 0;
     name_entry::Regions names;
     std::uint32_t texts[companion_format::kTextCount] = {};
+    const std::uint8_t* plural_forms = nullptr;  // plural_form_count forms, then their conditions
+    std::uint32_t plural_form_count = 0;
     std::uint8_t primary = 0;
     std::uint8_t secondary = 0;
     std::uint8_t default_class = 0;
@@ -113,6 +121,31 @@ inline void IndexNodes(const Layout& layout, std::uint32_t* first_child, std::ui
 // A sequence's first name, and its second (the first where it has none).
 inline std::uint32_t FirstName(const Layout& layout, std::uint32_t sequence) {
     return u24_at(layout.first_names + companion_format::kNameLength * sequence);
+}
+
+// A plural form of a sound layout (i below its form count): its category,
+// the name position of its template, its conditions' count, and condition
+// k of all the forms' conditions, counted from the first form's first.
+inline const std::uint8_t* PluralFormAt(const Layout& layout, std::uint32_t i) {
+    return layout.plural_forms + companion_format::kPluralCountLength +
+           companion_format::kPluralFormLength * i;
+}
+inline plural_rule::Category PluralFormCategory(const Layout& layout, std::uint32_t i) {
+    return static_cast<plural_rule::Category>(
+        PluralFormAt(layout, i)[companion_format::kFormCategoryOffset]);
+}
+inline std::uint32_t PluralFormTemplate(const Layout& layout, std::uint32_t i) {
+    return u32_at(PluralFormAt(layout, i) + companion_format::kFormTemplateOffset);
+}
+inline std::uint32_t PluralFormConditions(const Layout& layout, std::uint32_t i) {
+    return u16_at(PluralFormAt(layout, i) + companion_format::kFormConditionCountOffset);
+}
+inline plural_rule::Condition PluralCondition(const Layout& layout, std::uint32_t k) {
+    using namespace companion_format;
+    const std::uint8_t* c =
+        PluralFormAt(layout, layout.plural_form_count) + kConditionLength * std::uint64_t{k};
+    return {u32_at(c + kConditionModulusOffset), u32_at(c + kConditionLowOffset),
+            u32_at(c + kConditionHighOffset), c[kConditionFlagsOffset]};
 }
 
 namespace detail {
@@ -226,6 +259,62 @@ inline bool fail(Fault* fault, Fault::Check check, std::uint64_t found,
     return false;
 }
 
+// The plural forms of a file, in plurals bytes at forms: their count, the
+// forms in ascending order of category below Other, each with at least one
+// condition and a template that names a sound entry holding {count} and
+// {name} once each, and the conditions, each with known flags, the last of
+// each form ending an alternative.  Sets the layout's forms when they pass.
+inline bool check_plural_forms(const std::uint8_t* forms, std::uint64_t plurals, Layout* layout,
+                               Fault* fault) {
+    using namespace companion_format;
+    const std::uint64_t count = forms[0];
+    if (count == 0 || count > kMostPluralForms ||
+        plurals < kPluralCountLength + kPluralFormLength * count) {
+        return fail(fault, Fault::PluralForms, plurals,
+                    kPluralCountLength + kPluralFormLength * count);
+    }
+    layout->plural_forms = forms;
+    layout->plural_form_count = static_cast<std::uint32_t>(count);
+    std::uint64_t conditions = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t category = PluralFormCategory(*layout, i);
+        const std::uint32_t n = PluralFormConditions(*layout, i);
+        if (category >= plural_rule::Other || n == 0 ||
+            (i > 0 && category <= PluralFormCategory(*layout, i - 1))) {
+            return fail(fault, Fault::PluralForm, i, category);
+        }
+        conditions += n;
+    }
+    const std::uint64_t expected =
+        kPluralCountLength + kPluralFormLength * count + kConditionLength * conditions;
+    if (plurals != expected || conditions > kMostPluralConditions) {
+        return fail(fault, Fault::PluralForms, plurals, expected);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        PartCount parts;
+        if (!name_entry::Walk(layout->names, PluralFormTemplate(*layout, i), parts) ||
+            parts.counts != 1 || parts.names != 1) {
+            return fail(fault, Fault::PluralTemplate, i,
+                        10 * std::min<std::uint64_t>(parts.counts, 9) +
+                            std::min<std::uint64_t>(parts.names, 9));
+        }
+    }
+    std::uint64_t k = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t end = k + PluralFormConditions(*layout, i);
+        for (; k < end; ++k) {
+            const plural_rule::Condition c =
+                PluralCondition(*layout, static_cast<std::uint32_t>(k));
+            const bool last = k + 1 == end;
+            if ((c.flags & ~plural_rule::kKnownFlags) != 0 || c.low > c.high ||
+                (last && (c.flags & plural_rule::kEndsAlternative) == 0)) {
+                return fail(fault, Fault::PluralCondition, k, c.flags);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace detail
 
 // Checks a companion file of size bytes whose first readable bytes are at
@@ -251,7 +340,9 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
         }
     }
     const std::uint16_t version = u16_at(bytes + kVersionOffset);
-    if (version != kVersion) return fail(fault, Fault::Version, version, kVersion);
+    if (version != kVersion && version != kOlderVersion) {
+        return fail(fault, Fault::Version, version, kVersion);
+    }
     const std::uint64_t content = u32_at(bytes + kContentLengthOffset);
     if (content + kTrailerLength != size) {
         return fail(fault, Fault::Size, size, content + kTrailerLength);
@@ -269,12 +360,15 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
     const std::uint64_t seconds = u32_at(bytes + kSecondNameCountOffset);
     const std::uint64_t dictionary = u32_at(bytes + kDictionaryLengthOffset);
     const std::uint64_t pool = u32_at(bytes + kPoolLengthOffset);
+    const std::uint64_t plurals =
+        version == kOlderVersion ? 0 : u32_at(bytes + kPluralsLengthOffset);
     const std::uint64_t nodes_at = kHeadLength;
     const std::uint64_t marks_at = nodes_at + kNodeLength * nodes;
     const std::uint64_t names_at = marks_at + MarkBytes(nodes);
     const std::uint64_t classes_at = names_at + kNameLength * sequences;
     const std::uint64_t seconds_at = classes_at + kClassLength * classes;
-    const std::uint64_t dictionary_at = seconds_at + kSecondNameLength * seconds;
+    const std::uint64_t plurals_at = seconds_at + kSecondNameLength * seconds;
+    const std::uint64_t dictionary_at = plurals_at + plurals;
     const std::uint64_t pool_at = dictionary_at + dictionary;
     const std::uint64_t end = pool_at + pool;
     if (end != content) return fail(fault, Fault::Regions, end, content);
@@ -369,6 +463,9 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
         found.secondary > kLargestGroup) {
         return fail(fault, Fault::Grouping, found.primary, found.secondary);
     }
+    if (plurals != 0 && !detail::check_plural_forms(bytes + plurals_at, plurals, &found, fault)) {
+        return false;
+    }
     for (int t = 0; t < kTextCount; ++t) {
         found.texts[t] = u32_at(bytes + kTextsOffset + 4 * static_cast<std::uint64_t>(t));
         if (found.texts[t] == kNoText) continue;
@@ -408,7 +505,8 @@ inline void Describe(const Fault& f, char* out, std::size_t size) {
             std::snprintf(out, size, "magic 0x%08llx, expected the bytes NSEQ", u(f.found));
             break;
         case Fault::Version:
-            std::snprintf(out, size, "version %llu, expected %llu", u(f.found), u(f.expected));
+            std::snprintf(out, size, "version %llu, expected %llu or %llu", u(f.found),
+                          u(companion_format::kOlderVersion), u(f.expected));
             break;
         case Fault::SizeOverLargest:
             std::snprintf(out, size,
@@ -496,6 +594,32 @@ inline void Describe(const Fault& f, char* out, std::size_t size) {
                           "the repeat template holds {count} %llu times and {name} %llu times, "
                           "expected each once",
                           u(f.found), u(f.expected));
+            break;
+        case Fault::PluralForms:
+            std::snprintf(out, size,
+                          "plural forms of %llu bytes, expected %llu (a count byte, then 1 to %u "
+                          "forms and at most %u conditions)",
+                          u(f.found), u(f.expected), unsigned{companion_format::kMostPluralForms},
+                          unsigned{companion_format::kMostPluralConditions});
+            break;
+        case Fault::PluralForm:
+            std::snprintf(out, size,
+                          "plural form %llu of category %llu, expected a category after the one "
+                          "before and below other, with at least one condition",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::PluralCondition:
+            std::snprintf(out, size,
+                          "plural condition %llu with flags 0x%02llx or a range that ends before "
+                          "it begins, expected the known flags, the last of a form ending its "
+                          "alternative",
+                          u(f.found), u(f.expected));
+            break;
+        case Fault::PluralTemplate:
+            std::snprintf(out, size,
+                          "the template of plural form %llu holds {count} %llu times and {name} "
+                          "%llu times, expected each once",
+                          u(f.found), u(f.expected / 10), u(f.expected % 10));
             break;
     }
 }

@@ -251,4 +251,32 @@ Grouping CompanionGrouping(const CompanionFile& file) {
     return {file.layout.primary, file.layout.secondary};
 }
 
+std::uint32_t PluralFormCount(const CompanionFile& file) {
+    return file.layout.plural_form_count;
+}
+
+plural_rule::Category PluralFormCategory(const CompanionFile& file, std::uint32_t i) {
+    return companion_check::PluralFormCategory(file.layout, i);
+}
+
+std::size_t PluralTemplateLength(const CompanionFile& file, std::uint32_t i) {
+    return name_length(file, companion_check::PluralFormTemplate(file.layout, i));
+}
+
+void CopyPluralTemplate(const CompanionFile& file, std::uint32_t i, char16_t* out) {
+    copy_name(file, companion_check::PluralFormTemplate(file.layout, i), out);
+}
+
+std::uint32_t PluralConditionCount(const CompanionFile& file, std::uint32_t i) {
+    return companion_check::PluralFormConditions(file.layout, i);
+}
+
+void CopyPluralConditions(const CompanionFile& file, std::uint32_t i, plural_rule::Condition* out) {
+    std::uint32_t first = 0;
+    for (std::uint32_t j = 0; j < i; ++j) first += PluralConditionCount(file, j);
+    for (std::uint32_t k = 0; k < PluralConditionCount(file, i); ++k) {
+        out[k] = companion_check::PluralCondition(file.layout, first + k);
+    }
+}
+
 }  // namespace nrv

@@ -4,8 +4,9 @@
 //   - the sequences of code points read by one name (emoji with a skin
 //     tone, ZWJ sequences, keycaps, flags), found by the longest match;
 //   - the language's texts for the reading options: the template of a
-//     counted run of one symbol, the decimal separator and the word read
-//     for it, the group separator and the grouping sizes.
+//     counted run of one symbol, with a form of its own for each plural
+//     category of the count that the language has, the decimal separator
+//     and the word read for it, the group separator and the grouping sizes.
 // Only engines open it; the nine exports never do.  Its layout and the
 // checks made when it is opened are described in docs/data-format.md.
 #pragma once
@@ -60,6 +61,17 @@ struct Grouping {
     std::uint8_t secondary = 0;
 };
 Grouping CompanionGrouping(const CompanionFile& file);
+
+// The forms of the repeat template for the plural categories that have
+// one (the template above serves every other count), in ascending order of
+// category: form i's category, its template (length and copy, as a text's)
+// and its rule's conditions (count, and a copy into out).
+std::uint32_t PluralFormCount(const CompanionFile& file);
+plural_rule::Category PluralFormCategory(const CompanionFile& file, std::uint32_t i);
+std::size_t PluralTemplateLength(const CompanionFile& file, std::uint32_t i);
+void CopyPluralTemplate(const CompanionFile& file, std::uint32_t i, char16_t* out);
+std::uint32_t PluralConditionCount(const CompanionFile& file, std::uint32_t i);
+void CopyPluralConditions(const CompanionFile& file, std::uint32_t i, plural_rule::Condition* out);
 
 // ---- opening ------------------------------------------------------------------
 

@@ -22,16 +22,19 @@ namespace nrv::companion_format {
 // A 64-byte head, then the regions one after another with nothing between
 // them: the nodes of the sequences' prefix tree, the marks of the nodes that
 // end a sequence, the sequences' names, their classes and flags where they
-// are not the file's own, the second names, the dictionary and the name
-// pool; they end exactly at the content's end, where the 16-byte trailer of
-// udt_format.h follows.
+// are not the file's own, the second names, the plural forms of the repeat
+// template, the dictionary and the name pool; they end exactly at the
+// content's end, where the 16-byte trailer of udt_format.h follows.
 
 inline constexpr std::uint64_t kHeadLength = 64;
 inline constexpr std::uint64_t kTrailerLength = udt_format::kTrailerLength;
 inline constexpr std::uint64_t kSmallestFile = kHeadLength + kTrailerLength;
 
 inline constexpr std::uint8_t kMagic[4] = {'N', 'S', 'E', 'Q'};
-inline constexpr std::uint16_t kVersion = 2;
+// Version 3 added the plural forms; a file of version 2 has none (its
+// plural forms' length, not interpreted then, was written as 0).
+inline constexpr std::uint16_t kVersion = 3;
+inline constexpr std::uint16_t kOlderVersion = 2;
 
 inline constexpr std::uint64_t kMagicOffset = 0;
 inline constexpr std::uint64_t kVersionOffset = 4;
@@ -46,6 +49,7 @@ inline constexpr std::uint64_t kTextsOffset = 36;             // kTextCount name
 inline constexpr std::uint64_t kGroupingOffset = 52;          // primary, then secondary
 inline constexpr std::uint64_t kDefaultClassOffset = 54;      // the class of most sequences
 inline constexpr std::uint64_t kDefaultFlagsOffset = 55;      // and their flags
+inline constexpr std::uint64_t kPluralsLengthOffset = 56;     // Q bytes of plural forms
 
 // ---- the texts ------------------------------------------------------------------
 
@@ -113,6 +117,28 @@ inline constexpr std::uint64_t kClassFlagsOffset = 4;
 inline constexpr std::uint64_t kSecondNameLength = 6;
 inline constexpr std::uint64_t kSecondNameRecordOffset = 0;
 inline constexpr std::uint64_t kSecondNameNameOffset = 3;
+
+// ---- plural forms -------------------------------------------------------------
+// The repeat template of a count in one of the language's plural categories
+// other than "other" (plural_rule.h), which takes the head's template: a
+// byte with the number of forms, then the forms, 8 bytes each, in strictly
+// ascending order of category, then the conditions of every form, 13 bytes
+// each, in the order of the forms.
+
+inline constexpr std::uint64_t kPluralCountLength = 1;
+inline constexpr std::uint64_t kPluralFormLength = 8;
+inline constexpr std::uint64_t kFormCategoryOffset = 0;        // plural_rule::Category below Other
+inline constexpr std::uint64_t kFormConditionCountOffset = 2;  // at least 1
+inline constexpr std::uint64_t kFormTemplateOffset = 4;        // the template's name position
+inline constexpr std::uint64_t kConditionLength = 13;
+inline constexpr std::uint64_t kConditionModulusOffset = 0;
+inline constexpr std::uint64_t kConditionLowOffset = 4;
+inline constexpr std::uint64_t kConditionHighOffset = 8;
+inline constexpr std::uint64_t kConditionFlagsOffset = 12;
+
+inline constexpr std::uint32_t kMostPluralForms = 5;
+// No language's rules take more; a reader keeps them all.
+inline constexpr std::uint32_t kMostPluralConditions = 48;
 
 // ---- the dictionary -------------------------------------------------------------
 // As the character data file's dictionary section: an 8-byte head (not

@@ -164,6 +164,18 @@ class Options : public ::testing::Test {
         write_companion_file(data_.path(), 1081,
                              {{{0x1F44D, 0x1F3FD}, NameFlag, 5, u"अंगूठा ऊपर: मध्यम त्वचा", u""}},
                              {u"{count} बार {name}", u".", u"दशमलव", u",", 3, 2});
+        // Russian: a template for each plural category of the count.
+        write_data_file(data_.path(), 1049,
+                        {{u'!', NameFlag, 5, u"восклицательный знак", u""},
+                         {u'Я', NameFlag | CapitalFlag, 5, u"я", u""},
+                         {udt_format::kPseudoSurrogate, NameFlag, 5, u"суррогат", u""}});
+        write_companion_file(
+            data_.path(), 1049, {{{0x1F44D, 0x1F3FD}, NameFlag, 5, u"большой палец вверх", u""}},
+            {u"{name}, {count} раза", {}, {}, {}, 0, 0},
+            {{"one", "v = 0 and i % 10 = 1 and i % 100 != 11", u"{name}, {count} раз"},
+             {"many",
+              "v = 0 and i % 10 = 0 or v = 0 and i % 10 = 5..9 or v = 0 and i % 100 = 11..14",
+              u"{name}, {count} раз"}});
     }
 
     void run(std::int32_t language, const std::vector<Case>& cases) {
@@ -319,6 +331,35 @@ TEST_F(Options, SequencesAndNumbersFromTheCompanionFileInHindi) {
                   {"all together", with(kAll), thumbs + u"\u0964\u0964\u0964\u0964" + u"१२,३४५",
                    u" अंगूठा ऊपर: मध्यम त्वचा  4 बार पूर्ण विराम १२३४५"},
               });
+}
+
+// A run's count takes the template of its plural category, and a category
+// without a form of its own (few, here) the language's repeat template.
+TEST_F(Options, ACountedRunTakesTheTemplateOfItsCountsPluralCategory) {
+    const auto run_of = [](const std::u16string& unit, std::size_t n) {
+        std::u16string text;
+        for (std::size_t i = 0; i < n; ++i) text += unit;
+        return text;
+    };
+    const std::u16string thumbs = u"\U0001F44D\U0001F3FD";
+    std::vector<Case> cases;
+    const std::pair<std::size_t, const char16_t*> counts[] = {
+        {4, u"раза"}, {5, u"раз"},   {11, u"раз"},  {21, u"раз"},  {22, u"раза"},
+        {25, u"раз"}, {100, u"раз"}, {101, u"раз"}, {112, u"раз"}, {1002, u"раза"},
+    };
+    for (const auto& [n, word] : counts) {
+        const std::string ascii = std::to_string(n);
+        const std::u16string digits(ascii.begin(), ascii.end());
+        cases.push_back({"a run of one unit", with(kRepeats, 4, 2), run_of(u"!", n),
+                         u" восклицательный знак, " + digits + u" " + word + u" "});
+    }
+    cases.push_back({"a run of a sequence", with(kCodePoints | kRepeats, 4, 2), run_of(thumbs, 21),
+                     u" большой палец вверх, 21 раз "});
+    cases.push_back({"a capital's prompt before its name", with(kRepeats, 4, 2), run_of(u"Я", 5),
+                     u" Caps  я, 5 раз "});
+    cases.push_back({"the count's digits spaced", with(kRepeats, 4, 2, 1), run_of(u"!", 21),
+                     u" восклицательный знак, 2 1 раз "});
+    run(1049, cases);
 }
 
 TEST_F(Options, SettersRejectUnknownBitsAndThresholdsOutOfRange) {

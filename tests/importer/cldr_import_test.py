@@ -146,6 +146,9 @@ def write_cldr(cache: Path) -> None:
                {"supplemental": {"parentLocales": {"parentLocale": {"en-AU": "en-001"}}}})
     write_json(supplemental / "likelySubtags.json", {"supplemental": {"likelySubtags": {
         "en": "en-Latn-US", "de": "de-Latn-DE"}}})
+    write_json(supplemental / "plurals.json", {"supplemental": {"plurals-type-cardinal": {
+        "de": {"pluralRule-count-one": "i = 1 and v = 0 @integer 1",
+               "pluralRule-count-other": " @integer 0, 2~16, 100, 1000"}}}})
     write_json(supplemental / "numberingSystems.json", {"supplemental": {"numberingSystems": {
         "latn": {"_digits": "0123456789", "_type": "numeric"},
         "deva": {"_digits": "०१२३४५६७८९", "_type": "numeric"}}}})
@@ -175,6 +178,9 @@ def texts(path: Path) -> dict[str, str]:
     out = {}
     for line in path.read_text(encoding="utf-8").splitlines():
         key, _, value = line.partition(" ")
+        if key == "plural":
+            category, _, value = value.partition(" ")
+            key = f"plural {category}"
         if key in ci.TEXT_KEYS:
             out[key] = value
     return out
@@ -201,7 +207,9 @@ class ImporterTest(unittest.TestCase):
             encoding="utf-8")
         (self.data / "overrides" / "de.txt").write_text(
             '# ours, open to review\nU+0028 "öffnende runde Klammer"\nU+10000 "unbekanntes Zeichen"\n'
-            'repeat-template "{count} mal {name}"\n',
+            'repeat-template "{count} mal {name}"\n'
+            # German has a category one, and no few: a form is written only with its rule.
+            'repeat-template-one "{count}-mal {name}"\nrepeat-template-few "{count} x {name}"\n',
             encoding="utf-8")
         (self.data / "common-symbols.txt").write_text("U+00C4 # a letter\nU+0022\nU+03C0\n", encoding="utf-8")
         (self.data / "sources" / "Chr09999.txt").write_text("stale\n")
@@ -266,6 +274,7 @@ class ImporterTest(unittest.TestCase):
     def test_emoji_sequences_and_texts_of_each_language(self):
         status, err = self.run_importer()
         self.assertEqual(status, 0, err)
+        self.assertIn("repeat-template-few, but CLDR's plural rules (de) have no category few", err)
         de = records(self.data / "sources" / "Chr01031.txt")
         en = records(self.data / "sources" / "Chr01033.txt")
         named = {"8", "N"}
@@ -301,7 +310,8 @@ class ImporterTest(unittest.TestCase):
             # The override's template; the no-break space escaped; the first rule set
             # whose word is plain and in the language's script.
             "de": {"repeat-template": '"{count} mal {name}"', "decimal-separator": '","',
-                   "decimal-word": '"Komma"', "group-separator": '"\\u00A0"', "grouping": "3 2"},
+                   "decimal-word": '"Komma"', "group-separator": '"\\u00A0"', "grouping": "3 2",
+                   "plural one": '"i = 1 and v = 0"', "repeat-template-one": '"{count}-mal {name}"'},
         }
         for locale, source in (("en", "Chr01033.txt"), ("de", "Chr01031.txt")):
             with self.subTest(texts=locale):

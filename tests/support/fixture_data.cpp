@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "companion_writer.h"
 #include "data_file_writer.h"
+#include "plural_rule_text.h"
 
 namespace nrv::test {
 
@@ -21,7 +22,8 @@ void write_data_file(const std::filesystem::path& folder, std::int32_t language,
 }
 
 std::string companion_file_bytes(const std::vector<FixtureSequence>& sequences,
-                                 const FixtureTexts& texts) {
+                                 const FixtureTexts& texts,
+                                 const std::vector<FixturePlural>& plurals) {
     data_writer::CompanionSource source;
     for (const FixtureSequence& s : sequences) {
         source.sequences.push_back({s.codes, s.flags, s.char_class, s.first_name,
@@ -34,15 +36,20 @@ std::string companion_file_bytes(const std::vector<FixtureSequence>& sequences,
     }
     source.primary_group = texts.primary_group;
     source.secondary_group = texts.secondary_group;
+    for (const FixturePlural& p : plurals) {
+        source.plural_forms.push_back({*data_writer::PluralCategoryNamed(p.category),
+                                       data_writer::CompilePluralRule(p.rule), p.repeat_template});
+    }
     return data_writer::WriteCompanionFile(source);
 }
 
 void write_companion_file(const std::filesystem::path& folder, std::int32_t language,
-                          const std::vector<FixtureSequence>& sequences,
-                          const FixtureTexts& texts) {
+                          const std::vector<FixtureSequence>& sequences, const FixtureTexts& texts,
+                          const std::vector<FixturePlural>& plurals) {
     char name[32];
     std::snprintf(name, sizeof name, "Seq%05d.udt", static_cast<int>(language));
-    data_writer::WriteFileAtomically(folder / name, companion_file_bytes(sequences, texts));
+    data_writer::WriteFileAtomically(folder / name,
+                                     companion_file_bytes(sequences, texts, plurals));
 }
 
 }  // namespace nrv::test

@@ -38,12 +38,22 @@ struct FixtureTexts {
     std::uint8_t secondary_group = 0;
 };
 
+// A repeat template for a plural category: the category's name, its rule in
+// CLDR's syntax, and the template.
+struct FixturePlural {
+    const char* category;
+    const char* rule;
+    std::u16string repeat_template;
+};
+
 // The bytes of a companion file, and the file itself, Seq%05d.udt for
 // language, written into folder.
 std::string companion_file_bytes(const std::vector<FixtureSequence>& sequences,
-                                 const FixtureTexts& texts = {});
+                                 const FixtureTexts& texts = {},
+                                 const std::vector<FixturePlural>& plurals = {});
 void write_companion_file(const std::filesystem::path& folder, std::int32_t language,
                           const std::vector<FixtureSequence>& sequences,
-                          const FixtureTexts& texts = {});
+                          const FixtureTexts& texts = {},
+                          const std::vector<FixturePlural>& plurals = {});
 
 }  // namespace nrv::test

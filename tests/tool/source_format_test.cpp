@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "data_file_writer.h"
+#include "plural_rule_text.h"
 #include "source_format.h"
 #include "utf.h"
 
@@ -111,6 +112,9 @@ TEST(SourceFormat, ReadsCodePointsSequencesAndTexts) {
         "U+1F44D U+1F3FD\t10\tN\t\"thumbs up: medium skin tone\"\n"
         "U+0031   U+20E3 9 - \"keycap: 1\" \"one\"  # keycap\n"
         "repeat-template \"{name} \\u00D7 {count}\"\n"
+        "repeat-template-few \"{name}, {count} razy\"\n"
+        "plural few \"v = 0 and i % 10 = 2..4 and i % 100 != 12..14 @integer 2~4\"\n"
+        "plural one \"i = 1 and v = 0\"\n"
         "decimal-separator \",\"\n"
         "group-separator \"\\u00A0\"\n"
         "grouping 3 2\n");
@@ -139,6 +143,15 @@ TEST(SourceFormat, ReadsCodePointsSequencesAndTexts) {
     EXPECT_EQ(c.texts[companion_format::kGroupSeparator], u"\u00A0");
     EXPECT_EQ(c.primary_group, 3);
     EXPECT_EQ(c.secondary_group, 2);
+    // A rule without a template of its own is told, and left out.
+    ASSERT_EQ(c.plural_forms.size(), 1u);
+    EXPECT_EQ(c.plural_forms[0].category, plural_rule::Few);
+    EXPECT_EQ(c.plural_forms[0].repeat_template, u"{name}, {count} razy");
+    EXPECT_EQ(data_writer::PluralRuleText(c.plural_forms[0].conditions),
+              "i % 10 = 2..4 and i % 100 != 12..14");
+    EXPECT_EQ(faults_of(parsed),
+              "12: warning: plural one has no template of its own, so its "
+              "counts take the repeat template\n");
 
     // Written back, the lines read as the same companion and write the
     // same bytes.
@@ -172,6 +185,13 @@ TEST(SourceFormat, EachBadSequenceOrTextLineIsReported) {
         {"grouping 3 10", "grouping takes two group sizes"},
         {"grouping 3 3 3", "grouping takes two group sizes"},
         {"decimal-point \".\"", "'decimal-point' begins no known line"},
+        {"repeat-template-few \"{count} x {name}\"", "needs a line 'plural few \"...\"'"},
+        {"repeat-template-other \"{count} x {name}\"", "'other' is no plural category with a form"},
+        {"repeat-template-few \"{count}\"", "{count} 1 times and {name} 0 times"},
+        {"plural several \"n = 1\"", "'several' is no plural category"},
+        {"plural few n = 1", "plural few takes one text in double quotes"},
+        {"plural few \"n ~ 1\"", "plural rule \"n ~ 1\": expected = or !="},
+        {"plural few \"n = \\u0661\"", "a plural rule is written in ASCII"},
     };
     for (const auto& c : kCases) {
         const ParsedSource parsed = ParseSource(std::string("# first line\n") + c.line + "\n");

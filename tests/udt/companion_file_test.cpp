@@ -13,6 +13,7 @@
 
 #include "nrv_udt_engine.h"
 #include "platform/allocator.h"
+#include "plural_rule_text.h"
 #include "support/file_bytes.h"
 #include "support/fixture_data.h"
 #include "support/temp_folder.h"
@@ -46,6 +47,27 @@ FixtureTexts fixture_texts() {
 
 std::string good_file() {
     return companion_file_bytes(fixture_sequences(), fixture_texts());
+}
+
+// Russian's three categories with forms of their own; "other" takes the
+// template of every other count.
+FixtureTexts plural_texts() {
+    return FixtureTexts{u"{name}, {count} \u0440\u0430\u0437\u0430", {}, {}, {}, 0, 0};
+}
+
+const std::vector<FixturePlural>& plural_forms() {
+    static const std::vector<FixturePlural> forms = {
+        {"one", "v = 0 and i % 10 = 1 and i % 100 != 11", u"{name}, {count} \u0440\u0430\u0437"},
+        {"few", "v = 0 and i % 10 = 2..4 and i % 100 != 12..14",
+         u"{name}, {count} \u0440\u0430\u0437\u0430"},
+        {"many", "v = 0 and i % 10 = 0 or v = 0 and i % 10 = 5..9 or v = 0 and i % 100 = 11..14",
+         u"{count} \u0440\u0430\u0437 {name}"},
+    };
+    return forms;
+}
+
+std::string plural_file() {
+    return companion_file_bytes(fixture_sequences(), plural_texts(), plural_forms());
 }
 
 // One sequence of the most units a sequence may have.
@@ -224,10 +246,21 @@ std::size_t seconds_at(const std::string& file) {
     return classes_at(file) + format::kClassLength * count_at(file, format::kClassCountOffset);
 }
 
-std::size_t pool_at(const std::string& file) {
+std::size_t plurals_at(const std::string& file) {
     return seconds_at(file) +
-           format::kSecondNameLength * count_at(file, format::kSecondNameCountOffset) +
+           format::kSecondNameLength * count_at(file, format::kSecondNameCountOffset);
+}
+
+std::size_t pool_at(const std::string& file) {
+    return plurals_at(file) + count_at(file, format::kPluralsLengthOffset) +
            count_at(file, format::kDictionaryLengthOffset);
+}
+
+// Where plural condition k begins.
+std::size_t condition_at(const std::string& file, std::size_t k) {
+    const std::size_t forms = static_cast<unsigned char>(file[plurals_at(file)]);
+    return plurals_at(file) + format::kPluralCountLength + format::kPluralFormLength * forms +
+           format::kConditionLength * k;
 }
 
 void put_u24(std::string& file, std::size_t at, std::uint32_t value) {
@@ -255,6 +288,44 @@ void add_leaf_to_last_node(std::string& file) {
     add_to_count(file, format::kContentLengthOffset,
                  static_cast<std::int64_t>(format::kNodeLength + extra_mark));
     fix_sum(file);
+}
+
+TEST(CompanionLookup, GivesThePluralFormsWithTheirRules) {
+    Opened plural(plural_file());
+    Opened plain(good_file());
+    ASSERT_EQ(plural.opening.outcome, CompanionOpening::Ready);
+    ASSERT_EQ(plain.opening.outcome, CompanionOpening::Ready);
+    EXPECT_EQ(PluralFormCount(*plain.opening.file), 0u);
+    const CompanionFile& f = *plural.opening.file;
+    const std::vector<FixturePlural>& forms = plural_forms();
+    ASSERT_EQ(PluralFormCount(f), forms.size());
+    const plural_rule::Category categories[] = {plural_rule::One, plural_rule::Few,
+                                                plural_rule::Many};
+    for (std::uint32_t i = 0; i < PluralFormCount(f); ++i) {
+        EXPECT_EQ(PluralFormCategory(f, i), categories[i]);
+        std::u16string form(PluralTemplateLength(f, i), u'\0');
+        CopyPluralTemplate(f, i, form.data());
+        EXPECT_TRUE(form == forms[i].repeat_template) << i;
+        const auto expected = data_writer::CompilePluralRule(forms[i].rule);
+        std::vector<plural_rule::Condition> conditions(PluralConditionCount(f, i));
+        CopyPluralConditions(f, i, conditions.data());
+        ASSERT_EQ(conditions.size(), expected.size()) << i;
+        for (std::size_t k = 0; k < conditions.size(); ++k) {
+            EXPECT_EQ(conditions[k].modulus, expected[k].modulus);
+            EXPECT_EQ(conditions[k].low, expected[k].low);
+            EXPECT_EQ(conditions[k].high, expected[k].high);
+            EXPECT_EQ(conditions[k].flags, expected[k].flags);
+        }
+    }
+    // A file of the version before holds no plural forms, whatever the
+    // bytes that were not read then say.
+    std::string older = good_file();
+    put_u16(older, format::kVersionOffset, format::kOlderVersion);
+    put_u32(older, format::kPluralsLengthOffset, 0x12345678);
+    fix_sum(older);
+    Opened old(older);
+    ASSERT_EQ(old.opening.outcome, CompanionOpening::Ready);
+    EXPECT_EQ(PluralFormCount(*old.opening.file), 0u);
 }
 
 TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
@@ -392,6 +463,53 @@ TEST(CompanionChecks, EachCheckRejectsTheFileItLooksFor) {
              fix_sum(f);
          },
          Check::Template, "holds {count} 1 times and {name} 2 times"},
+        {"plural forms one byte longer than their forms take",
+         [](std::string& f) {
+             add_to_count(f, format::kPluralsLengthOffset, 1);
+             add_to_count(f, format::kPoolLengthOffset, -1);
+             fix_sum(f);
+         },
+         Check::PluralForms, "plural forms of 117 bytes, expected 116", plural_file},
+        {"no plural form in a region that has some",
+         [](std::string& f) { f[plurals_at(f)] = 0, fix_sum(f); }, Check::PluralForms,
+         "a count byte, then 1 to 5 forms", plural_file},
+        {"a plural form of the category other",
+         [](std::string& f) {
+             f[plurals_at(f) + 1 + 2 * format::kPluralFormLength] = plural_rule::Other, fix_sum(f);
+         },
+         Check::PluralForm, "plural form 2 of category 5", plural_file},
+        {"two forms of one category",
+         [](std::string& f) {
+             f[plurals_at(f) + 1 + format::kPluralFormLength] = plural_rule::One, fix_sum(f);
+         },
+         Check::PluralForm, "plural form 1 of category 1, expected a category after", plural_file},
+        {"a form without conditions",
+         [](std::string& f) {
+             put_u16(f, plurals_at(f) + 1 + format::kFormConditionCountOffset, 0), fix_sum(f);
+         },
+         Check::PluralForm, "plural form 0", plural_file},
+        {"a plural template without {count}",
+         [](std::string& f) {
+             put_u32(f, plurals_at(f) + 1 + format::kFormTemplateOffset,
+                     get_u32(f, format::kTextsOffset + 4 * format::kDecimalSeparator));
+             fix_sum(f);
+         },
+         Check::PluralTemplate, "plural form 0 holds {count} 0 times", plural_file},
+        {"a condition with a flag of its own",
+         [](std::string& f) {
+             f[condition_at(f, 0) + format::kConditionFlagsOffset] |= 0x10, fix_sum(f);
+         },
+         Check::PluralCondition, "plural condition 0 with flags 0x10", plural_file},
+        {"a range that ends before it begins",
+         [](std::string& f) {
+             put_u32(f, condition_at(f, 0) + format::kConditionLowOffset, 9), fix_sum(f);
+         },
+         Check::PluralCondition, "plural condition 0", plural_file},
+        {"a form's last condition ending no alternative",
+         [](std::string& f) {
+             f[condition_at(f, 1) + format::kConditionFlagsOffset] = 0x1, fix_sum(f);
+         },
+         Check::PluralCondition, "plural condition 1 with flags 0x01", plural_file},
     };
     {
         Opened good(good_file());

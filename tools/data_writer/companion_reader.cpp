@@ -134,6 +134,16 @@ CompanionReport ReadCompanionFile(std::string_view bytes) {
         decode(file, file.texts[t], &text);  // checked by Validate
         report.source.texts[t] = std::move(text);
     }
+    std::uint32_t condition = 0;
+    for (std::uint32_t i = 0; i < file.plural_form_count; ++i) {
+        PluralForm form;
+        form.category = companion_check::PluralFormCategory(file, i);
+        decode(file, companion_check::PluralFormTemplate(file, i), &form.repeat_template);
+        for (std::uint32_t k = 0; k < companion_check::PluralFormConditions(file, i); ++k) {
+            form.conditions.push_back(companion_check::PluralCondition(file, condition++));
+        }
+        report.source.plural_forms.push_back(std::move(form));
+    }
     report.source.primary_group = file.primary;
     report.source.secondary_group = file.secondary;
     return report;

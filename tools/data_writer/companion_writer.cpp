@@ -55,7 +55,7 @@ bool CompanionSource::empty() const {
     return sequences.empty() &&
            std::none_of(std::begin(texts), std::end(texts),
                         [](const std::optional<std::u16string>& t) { return t.has_value(); }) &&
-           primary_group == 0 && secondary_group == 0;
+           plural_forms.empty() && primary_group == 0 && secondary_group == 0;
 }
 
 std::u16string SequenceUnits(const std::vector<std::uint32_t>& codes) {
@@ -120,6 +120,30 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     if (source.texts[layout::kRepeatTemplate]) {
         const std::string fault = RepeatTemplateFault(*source.texts[layout::kRepeatTemplate]);
         if (!fault.empty()) throw DataFileError(fault);
+    }
+    // The plural forms whose rules some count meets.
+    std::vector<const PluralForm*> forms;
+    std::size_t condition_count = 0;
+    for (const PluralForm& form : source.plural_forms) {
+        const char* category =
+            plural_rule::kCategoryNames[std::min<int>(form.category, plural_rule::Other)];
+        if (form.category >= plural_rule::Other ||
+            (!forms.empty() && form.category <= forms.back()->category)) {
+            throw DataFileError(std::string("the plural form ") + category +
+                                " comes after a form of its category or a later one, or is "
+                                "'other', whose template is the repeat template");
+        }
+        const std::string fault = RepeatTemplateFault(form.repeat_template);
+        if (!fault.empty())
+            throw DataFileError(std::string("plural form ") + category + ": " + fault);
+        if (form.conditions.empty()) continue;
+        forms.push_back(&form);
+        condition_count += form.conditions.size();
+    }
+    if (condition_count > layout::kMostPluralConditions) {
+        throw DataFileError("the plural rules take " + std::to_string(condition_count) +
+                            " conditions; at most " +
+                            std::to_string(layout::kMostPluralConditions) + " fit");
     }
 
     // The prefix tree of the sorted units, then its nodes numbered level by
@@ -192,6 +216,7 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     for (const std::optional<std::u16string>& text : source.texts) {
         if (text) add_name(*text);
     }
+    for (const PluralForm* form : forms) add_name(form->repeat_template);
     // Names of sequences repeat whole phrases ("medium skin tone"), which
     // a word of the dictionary may hold.
     const Pieces pieces = PhrasePieces(names, kLeastPhraseUses);
@@ -244,12 +269,31 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
         }
     }
 
+    Bytes plurals;
+    if (!forms.empty()) {
+        plurals.u8(static_cast<std::uint8_t>(forms.size()));
+        for (const PluralForm* form : forms) {
+            plurals.u8(form->category);
+            plurals.zeros(1);
+            plurals.u16(static_cast<std::uint16_t>(form->conditions.size()));
+            plurals.u32(position(form->repeat_template));
+        }
+        for (const PluralForm* form : forms) {
+            for (const plural_rule::Condition& c : form->conditions) {
+                plurals.u32(c.modulus);
+                plurals.u32(c.low);
+                plurals.u32(c.high);
+                plurals.u8(c.flags);
+            }
+        }
+    }
+
     const std::uint64_t dictionary_length =
         layout::kDictionaryHeadLength + dictionary.bytes.view().size();
     const std::uint64_t content_length = layout::kHeadLength + nodes.view().size() + marks.size() +
                                          first_names.view().size() + classes.view().size() +
-                                         seconds.view().size() + dictionary_length +
-                                         pool.bytes.view().size();
+                                         seconds.view().size() + plurals.view().size() +
+                                         dictionary_length + pool.bytes.view().size();
     if (content_length + layout::kTrailerLength > udt_format::kLargestFile) {
         throw DataFileError("the companion file would have " +
                             std::to_string(content_length + layout::kTrailerLength) +
@@ -274,12 +318,14 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
     file.u8(source.secondary_group);
     file.u8(usual.first);
     file.u8(usual.second);
-    file.zeros(layout::kHeadLength - layout::kDefaultFlagsOffset - 1);
+    file.u32(static_cast<std::uint32_t>(plurals.view().size()));
+    file.zeros(layout::kHeadLength - layout::kPluralsLengthOffset - 4);
     file.str() += nodes.view();
     file.str() += marks;
     file.str() += first_names.view();
     file.str() += classes.view();
     file.str() += seconds.view();
+    file.str() += plurals.view();
     file.zeros(layout::kDictionaryHeadLength);
     file.str() += dictionary.bytes.view();
     file.str() += pool.bytes.view();

@@ -16,6 +16,7 @@
 
 #include "data_file_writer.h"
 #include "udt/companion_format.h"
+#include "udt/plural_rule.h"
 
 namespace nrv::data_writer {
 
@@ -27,10 +28,21 @@ struct SequenceRecord {
     std::u16string second_name;
 };
 
+// The repeat template of the counts of one plural category below Other,
+// with the category's rule.
+struct PluralForm {
+    plural_rule::Category category = plural_rule::Other;
+    std::vector<plural_rule::Condition> conditions;  // CompilePluralRule's
+    std::u16string repeat_template;
+};
+
 struct CompanionSource {
     std::vector<SequenceRecord> sequences;  // any order; each sequence at most once
     // By companion_format's text numbers; none where the source gives none.
     std::optional<std::u16string> texts[companion_format::kTextCount];
+    // In ascending order of category, each category once; a form whose
+    // rule no count meets is not written.
+    std::vector<PluralForm> plural_forms;
     std::uint8_t primary_group = 0;  // both 0, or both 1..9
     std::uint8_t secondary_group = 0;
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "data_file_reader.h"
+#include "plural_rule_text.h"
 #include "udt/udt_format.h"
 #include "utf.h"
 
@@ -175,6 +176,11 @@ struct ParseState {
     std::map<std::uint32_t, std::size_t> code_lines;
     std::map<std::u16string, std::size_t> sequence_lines;
     std::map<std::string, std::size_t> text_lines;
+    // By plural category: the rule's conditions and the template, each with
+    // its line.
+    std::map<plural_rule::Category, std::pair<std::vector<plural_rule::Condition>, std::size_t>>
+        plural_rules;
+    std::map<plural_rule::Category, std::pair<std::u16string, std::size_t>> plural_templates;
 
     void fault(std::size_t line, std::string message) {
         result.faults.push_back({line, std::move(message), false});
@@ -383,6 +389,10 @@ void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
     state.result.companion.sequences.push_back(std::move(record));
 }
 
+// The keyword of a plural category's repeat template is this and the
+// category's name.
+constexpr std::string_view kPluralTemplatePrefix = "repeat-template-";
+
 // The keywords of the language's texts, by companion_format's numbers.
 constexpr const char* kTextKeywords[companion_format::kTextCount] = {
     "repeat-template", "decimal-separator", "decimal-word", "group-separator"};
@@ -396,35 +406,116 @@ bool once(ParseState& state, std::size_t line, const std::string& keyword) {
     return inserted;
 }
 
-void parse_text(ParseState& state, std::size_t line, LineReader& reader, int which) {
-    const std::string keyword = kTextKeywords[which];
+// The quoted text of a line whose keyword is read: its one text in double
+// quotes, non-empty and short enough to be stored, and nothing after it.
+std::optional<std::u16string> text_of_line(ParseState& state, std::size_t line, LineReader& reader,
+                                           const std::string& keyword) {
     reader.skip_blanks();
     std::string fault;
     std::optional<std::u16string> text;
     if (reader.peek() == '"') text = reader.quoted_name(fault);
     if (!text) {
-        return state.fault(line, fault.empty() ? keyword +
-                                                     " takes one text in double quotes, as "
-                                                     "in '" +
-                                                     keyword + " \"...\"'"
-                                               : fault);
+        state.fault(line, fault.empty() ? keyword + " takes one text in double quotes, as in '" +
+                                              keyword + " \"...\"'"
+                                        : fault);
+        return std::nullopt;
     }
     if (!rest_is_empty(reader)) {
-        return state.fault(line, "unexpected text after the " + keyword + "'s text (column " +
-                                     std::to_string(reader.column()) + ")");
+        state.fault(line, "unexpected text after the " + keyword + "'s text (column " +
+                              std::to_string(reader.column()) + ")");
+        return std::nullopt;
     }
-    if (text->empty()) return state.fault(line, keyword + " is empty: give one or more characters");
+    if (text->empty()) {
+        state.fault(line, keyword + " is empty: give one or more characters");
+        return std::nullopt;
+    }
     if (text->size() > data_writer::kLongestName) {
-        return state.fault(line, "a text of " + std::to_string(text->size()) +
-                                     " UTF-16 units; at most " +
-                                     std::to_string(data_writer::kLongestName) + " fit");
+        state.fault(line, "a text of " + std::to_string(text->size()) + " UTF-16 units; at most " +
+                              std::to_string(data_writer::kLongestName) + " fit");
+        return std::nullopt;
     }
+    return text;
+}
+
+void parse_text(ParseState& state, std::size_t line, LineReader& reader, int which) {
+    const std::string keyword = kTextKeywords[which];
+    std::optional<std::u16string> text = text_of_line(state, line, reader, keyword);
+    if (!text) return;
     if (which == companion_format::kRepeatTemplate) {
         const std::string wrong = data_writer::RepeatTemplateFault(*text);
         if (!wrong.empty()) return state.fault(line, wrong);
     }
     if (!once(state, line, keyword)) return;
     state.result.companion.texts[which] = std::move(*text);
+}
+
+// The plural category named by a word, or none (with a fault) for a word
+// that names none of the categories that take a form of their own.
+std::optional<plural_rule::Category> category_of(ParseState& state, std::size_t line,
+                                                 std::string_view word) {
+    const auto category = data_writer::PluralCategoryNamed(word);
+    if (category && *category != plural_rule::Other) return category;
+    state.fault(line, "'" + std::string(word) +
+                          "' is no plural category with a form of its own: give zero, one, two, "
+                          "few or many (the repeat template serves every other count)");
+    return std::nullopt;
+}
+
+// plural CATEGORY "rule": the rule of a category, in CLDR's syntax.
+void parse_plural(ParseState& state, std::size_t line, LineReader& reader) {
+    reader.skip_blanks();
+    const auto category = category_of(state, line, reader.token());
+    if (!category) return;
+    const std::string keyword = std::string("plural ") + plural_rule::kCategoryNames[*category];
+    const std::optional<std::u16string> rule = text_of_line(state, line, reader, keyword);
+    if (!rule || !once(state, line, keyword)) return;
+    try {
+        const std::string ascii(rule->begin(), rule->end());
+        if (std::any_of(rule->begin(), rule->end(), [](char16_t u) { return u >= 0x80; })) {
+            throw data_writer::DataFileError("a plural rule is written in ASCII");
+        }
+        state.plural_rules[*category] = {data_writer::CompilePluralRule(ascii), line};
+    } catch (const data_writer::DataFileError& error) {
+        state.fault(line, error.what());
+    }
+}
+
+// repeat-template-CATEGORY "template": the repeat template of that category.
+void parse_plural_template(ParseState& state, std::size_t line, LineReader& reader,
+                           std::string_view keyword) {
+    const auto category = category_of(state, line, keyword.substr(kPluralTemplatePrefix.size()));
+    if (!category) return;
+    const std::string name(keyword);
+    const std::optional<std::u16string> text = text_of_line(state, line, reader, name);
+    if (!text) return;
+    const std::string wrong = data_writer::RepeatTemplateFault(*text);
+    if (!wrong.empty()) return state.fault(line, wrong);
+    if (!once(state, line, name)) return;
+    state.plural_templates[*category] = {*text, line};
+}
+
+// Pairs each plural template with its category's rule, in the order of the
+// categories.
+void finish_plural_forms(ParseState& state) {
+    for (const auto& [category, entry] : state.plural_templates) {
+        const auto rule = state.plural_rules.find(category);
+        if (rule == state.plural_rules.end()) {
+            state.fault(entry.second,
+                        std::string(kPluralTemplatePrefix) + plural_rule::kCategoryNames[category] +
+                            " needs a line 'plural " + plural_rule::kCategoryNames[category] +
+                            " \"...\"' with the category's rule");
+            continue;
+        }
+        state.result.companion.plural_forms.push_back({category, rule->second.first, entry.first});
+    }
+    for (const auto& [category, entry] : state.plural_rules) {
+        if (state.plural_templates.count(category) == 0) {
+            state.warning(entry.second, std::string("plural ") +
+                                            plural_rule::kCategoryNames[category] +
+                                            " has no template of its own, so its counts take the "
+                                            "repeat template");
+        }
+    }
 }
 
 void parse_grouping(ParseState& state, std::size_t line, LineReader& reader) {
@@ -512,6 +603,10 @@ ParsedSource ParseSource(std::string_view text) {
             parse_record(state, line_number, reader);
         } else if (keyword == "grouping") {
             parse_grouping(state, line_number, word);
+        } else if (keyword == "plural") {
+            parse_plural(state, line_number, word);
+        } else if (keyword.substr(0, kPluralTemplatePrefix.size()) == kPluralTemplatePrefix) {
+            parse_plural_template(state, line_number, word, keyword);
         } else if (const auto* text =
                        std::find(std::begin(kTextKeywords), std::end(kTextKeywords), keyword);
                    text != std::end(kTextKeywords)) {
@@ -523,11 +618,12 @@ ParsedSource ParseSource(std::string_view text) {
             message.append(keyword);
             message +=
                 "' begins no known line: a record begins with U+, else 'version', 'language', "
-                "'repeat-template', 'decimal-separator', 'decimal-word', 'group-separator' or "
-                "'grouping'";
+                "'repeat-template', 'repeat-template-CATEGORY', 'plural', 'decimal-separator', "
+                "'decimal-word', 'group-separator' or 'grouping'";
             state.fault(line_number, std::move(message));
         }
     }
+    finish_plural_forms(state);
     return std::move(state.result);
 }
 
@@ -536,6 +632,12 @@ std::string WriteCompanionLines(const data_writer::CompanionSource& companion) {
     for (int t = 0; t < companion_format::kTextCount; ++t) {
         if (!companion.texts[t]) continue;
         out += std::string(kTextKeywords[t]) + ' ' + QuotedName(*companion.texts[t]) + '\n';
+    }
+    for (const data_writer::PluralForm& form : companion.plural_forms) {
+        const std::string category = plural_rule::kCategoryNames[form.category];
+        out += "plural " + category + " \"" + data_writer::PluralRuleText(form.conditions) + "\"\n";
+        out += std::string(kPluralTemplatePrefix) + category + ' ' +
+               QuotedName(form.repeat_template) + '\n';
     }
     if (companion.primary_group != 0) {
         out += "grouping " + std::to_string(companion.primary_group) + ' ' +
