@@ -5,7 +5,11 @@
 // text, and with the options off nothing changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -441,10 +445,11 @@ TEST(OptionsOnTheBundledData, SequencesRunsAndNumbersInFourScripts) {
         std::u16string expected;
     } cases[] = {
         {1033, 0, 4, kCodePoints, thumbs, u" thumbs up: medium skin tone "},
-        {1033, 4, 0, kRepeats, u"!!!!", u" 4 exclamation mark "},
+        {1033, 4, 0, kRepeats, u"!!!!", u" exclamation mark, 4 times "},
         {1033, 0, 0, kNumbers, u"1,000,000.25", u"1000000 point 25"},
         {1049, 0, 4, kCodePoints, thumbs, u" большой палец вверх: средний тон кожи "},
-        {1049, 4, 0, kRepeats, u"!!!!", u" 4 восклицательный знак "},
+        {1049, 4, 0, kRepeats, u"!!!!", u" восклицательный знак, 4 раза "},
+        {1049, 4, 0, kRepeats, u"!!!!!", u" восклицательный знак, 5 раз "},
         {1049, 0, 0, kNumbers, u"1\u00A0000,5", u"1000 запятая 5"},
         {1025, 0, 4, kCodePoints, thumbs, u" قبول: بشرة بلون معتدل "},
         {1025, 0, 0, kNumbers, u"١٬٠٠٠٫٥", u"١٠٠٠ فاصل ٥"},
@@ -501,6 +506,70 @@ TEST(OptionsOnTheCorpus, CountAndFillAgreeAndPositionsRiseWithinTheText) {
     }
     nrv_reader_destroy(reader);
     nrv_engine_close(engine);
+}
+
+// Counted runs read grammatically in every reviewed language: for each table
+// of counted_runs/ (a locale's readings of a run of "!" for some counts), the
+// engine of the locale's own file reads each count as the table says, blanks
+// collapsed and the ends trimmed.
+TEST(OptionsOnTheBundledData, CountedRunsReadAsEachLanguageSaysThem) {
+    // The language number of each locale that has a file of its own.
+    std::map<std::string, std::int32_t> numbers;
+    std::ifstream languages(NRV_TEST_LANGUAGES);
+    ASSERT_TRUE(languages) << NRV_TEST_LANGUAGES;
+    for (std::string line; std::getline(languages, line);) {
+        std::istringstream fields(line);
+        std::string lcid, locale, file;
+        if (line.empty() || line[0] == '#' || !std::getline(fields, lcid, '\t') ||
+            !std::getline(fields, locale, '\t') || !std::getline(fields, file, '\t')) {
+            continue;
+        }
+        if (file.size() > 8 && std::stoi(file.substr(3, 5)) == std::stoi(lcid)) {
+            numbers.emplace(locale, std::stoi(lcid));
+        }
+    }
+    const auto collapsed = [](const std::u16string& text) {
+        std::u16string out;
+        for (char16_t u : text) {
+            if (u == u' ' && (out.empty() || out.back() == u' ')) continue;
+            out.push_back(u);
+        }
+        while (!out.empty() && out.back() == u' ') out.pop_back();
+        return out;
+    };
+    std::size_t tables = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(NRV_TEST_COUNTED_RUNS_DIR)) {
+        const std::string locale = entry.path().stem().string();
+        SCOPED_TRACE(locale);
+        ASSERT_EQ(numbers.count(locale), 1u) << "no file of its own in languages.tsv";
+        nrv_engine* engine = open_engine(NRV_TEST_DATA_DIR, numbers[locale]);
+        ASSERT_NE(engine, nullptr);
+        nrv_reader* reader = nullptr;
+        ASSERT_EQ(nrv_reader_create(engine, &reader), NRV_OK);
+        const std::u16string plain = every_unit();
+        ASSERT_EQ(nrv_reader_set_sets(reader, nullptr, 0, nullptr, 0, plain.data(), plain.size()),
+                  NRV_OK);
+        ASSERT_EQ(nrv_reader_set_level(reader, 4), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_options(reader, kRepeats), NRV_OK);
+        ASSERT_EQ(nrv_reader_set_repeat_threshold(reader, 2), NRV_OK);
+        std::ifstream table(entry.path(), std::ios::binary);
+        std::size_t rows = 0;
+        for (std::string line; std::getline(table, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const std::size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            const std::size_t count = std::stoul(line.substr(0, tab));
+            const std::u16string expected = collapsed(from_utf8(line.substr(tab + 1)));
+            const Converted got = convert(reader, std::u16string(count, u'!'));
+            EXPECT_EQ(escaped(collapsed(units_of(got))), escaped(expected)) << count;
+            ++rows;
+        }
+        EXPECT_GT(rows, 0u) << "an empty table";
+        nrv_reader_destroy(reader);
+        nrv_engine_close(engine);
+        ++tables;
+    }
+    EXPECT_GT(tables, 0u);
 }
 
 // What a reader converted before never changes what it converts next.  A
