@@ -1,6 +1,7 @@
 """tools/cldr-import on a small CLDR and UCD of its own, offline: what it writes
 for a language, its inheritance, its sub-language rows, the emoji, sequences and
-texts of the reading options, the checks of its sources and its report.
+texts of the reading options, the checks of its sources and its report, and the
+review checks of the names.
 
 Run as `python3 cldr_import_test.py PATH/TO/tools/cldr-import`.
 """
@@ -37,8 +38,12 @@ def load_importer():
 ci = load_importer()
 
 # The UCD lines of the characters the fixture uses, from Python's own
-# character database, and the surrogate ranges.
-UCD_CODES = [*range(0x80), 0xA0, 0xC4, 0xDF, 0xE4, 0xF6, 0xFC, 0x3C0, 0x0967, 0x200D, 0x20E3, 0xFE0F, 0xFF01, 0xFF21, 0xFF41]
+# character database, and the surrogate ranges. The Cyrillic and Hebrew
+# letters, the dashes, quotes and other marks serve the review checks.
+UCD_CODES = [*range(0x80), 0xA0, 0xB7, 0xC4, 0xDF, 0xE4, 0xE9, 0xF6, 0xFC, 0x301, 0x3C0,
+             0x430, 0x434, 0x437, 0x43D, 0x456, 0x5D2, 0x5F3, 0x0967,
+             0x200D, 0x2010, 0x2011, 0x2013, 0x2019, 0x201C, 0x201E, 0x20E3, 0xFE0F,
+             0xFF01, 0xFF21, 0xFF41]
 
 
 def unicode_data_line(code: int) -> str:
@@ -63,8 +68,10 @@ def write_ucd(folder: Path) -> None:
     lines += [unicode_data_line(c) for c in UCD_CODES if c > 0xDFFF]
     (folder / "UnicodeData.txt").write_text("\n".join(lines) + "\n")
     (folder / "Scripts.txt").write_text(
-        "# Scripts-15.0.0.txt\n0041..005A ; Latin\n0061..007A ; Latin\n00C4 ; Latin\n00E4 ; Latin\n"
-        "03C0 ; Greek\n0967 ; Devanagari\nFF21 ; Latin\nFF41 ; Latin\n")
+        "# Scripts-15.0.0.txt\n0041..005A ; Latin\n0061..007A ; Latin\n00C4 ; Latin\n00DF ; Latin\n"
+        "00E4 ; Latin\n00E9 ; Latin\n00F6 ; Latin\n00FC ; Latin\n0301 ; Inherited\n03C0 ; Greek\n"
+        "0430..045F ; Cyrillic\n05D0..05EA ; Hebrew\n05F3 ; Hebrew\n0967 ; Devanagari\nFF21 ; Latin\n"
+        "FF41 ; Latin\n")
     (folder / "ScriptExtensions.txt").write_text("0964 ; Beng Deva\n")
     (folder / "PropList.txt").write_text("0021 ; Sentence_Terminal\n002E ; Sentence_Terminal\n")
     (folder / "PropertyValueAliases.txt").write_text(
@@ -91,9 +98,11 @@ def write_cldr(cache: Path) -> None:
     write_json(ann / "en" / "annotations.json", {"annotations": {"annotations": tts(
         {")": "close parenthesis", "!": "exclamation mark", "-": "hyphen-minus", "😀": "grinning face",
          "😀\ufe0f": "grinning face, emoji style", "👍": "thumbs up", "❤\ufe0f\u200d🔥": "heart on fire"})}})
-    # de names ")" and "!" itself and "-" nowhere: it falls back to English.
-    write_json(ann / "de" / "annotations.json", {"annotations": {"annotations": tts(
-        {")": "schließende runde Klammer", "!": "Ausrufezeichen", "👍": "Daumen hoch"})}})
+    # de names ")" and "!" itself and "-" nowhere: it falls back to English. The
+    # keywords of "!" hold a word that only the review checks read.
+    de_names = tts({")": "schließende runde Klammer", "!": "Ausrufezeichen", "👍": "Daumen hoch"})
+    de_names["!"]["default"].append("Bang")
+    write_json(ann / "de" / "annotations.json", {"annotations": {"annotations": de_names}})
     write_json(ann / "de-AT" / "annotations.json", {"annotations": {"identity": {}}})
     derived = package("cldr-annotations-derived-full") / "annotationsDerived"
     write_json(derived / "en" / "annotations.json", {"annotationsDerived": {"annotations": tts(
@@ -109,6 +118,9 @@ def write_cldr(cache: Path) -> None:
             "exemplarCharacters": letters, "punctuation": "[\\- ! ( ) .]", "numbers": "[0-9]"}}}})
         write_json(misc / loc / "characterLabels.json", {"main": {loc: {"characterLabels": {
             "han_characters": han, "emoji": emoji}}}})
+    # A language whose letters hold a punctuation character (l·l), for the review checks.
+    write_json(misc / "ca" / "characters.json", {"main": {"ca": {"characters": {
+        "exemplarCharacters": "[a e l {l·l}]", "punctuation": "[\\- ! .]"}}}})
     names = package("cldr-localenames-full") / "main"
     for file, table in (("languages", {"en": "English", "de": "German"}),
                         ("scripts", {"Latn": "Latin", "Hang": "Hangul"}),
@@ -122,6 +134,9 @@ def write_cldr(cache: Path) -> None:
         "minimumGroupingDigits": "2",
         "symbols-numberSystem-latn": {"decimal": ",", "group": "\u00a0"},
         "decimalFormats-numberSystem-latn": {"standard": "#,##,##0.###"}}}}})
+    # The names of the currencies: words of the language for the review checks.
+    write_json(numbers / "de" / "currencies.json", {"main": {"de": {"numbers": {"currencies": {
+        "USD": {"displayName": "US-Dollar", "symbol": "$"}}}}}})
     write_json(numbers / "en" / "numbers.json", {"main": {"en": {"numbers": {
         "defaultNumberingSystem": "latn",
         "symbols-numberSystem-latn": {"decimal": ".", "group": ","},
@@ -186,7 +201,8 @@ def texts(path: Path) -> dict[str, str]:
     return out
 
 
-class ImporterTest(unittest.TestCase):
+class Fixture(unittest.TestCase):
+    """A data folder, a CLDR cache and a UCD of the test's own in a temporary folder."""
     tmp = None
 
     def setUp(self):
@@ -226,6 +242,10 @@ class ImporterTest(unittest.TestCase):
             except ci.InputError as e:
                 return 2, str(e)
         return status, err.getvalue()
+
+
+class ImporterTest(Fixture):
+    """What a run writes and checks, from the fixture."""
 
     def test_writes_each_language_from_cldr_overrides_and_english(self):
         status, err = self.run_importer()
@@ -319,7 +339,7 @@ class ImporterTest(unittest.TestCase):
 
         report = (self.data / "import-report.md").read_text(encoding="utf-8")
         rows = {line.split("|")[1].strip(): [c.strip() for c in line.split("|")[2:-1]]
-                for line in report.split("## Emoji, sequences", 1)[1].splitlines()
+                for line in report.split("## Emoji, sequences", 1)[1].split("\n## ", 1)[0].splitlines()
                 if line.startswith("| ") and "Chr" in line}
         self.assertEqual(rows["de"][:3], ["Chr01031.txt", "1", "1"])
         self.assertEqual(rows["de"][6:], ["`Komma`: rbnf de spellout-cardinal-feminine", "overrides/de.txt"])
@@ -464,6 +484,273 @@ class ImporterTest(unittest.TestCase):
         with self.assertRaises(ci.InputError) as caught:
             ci.fetch_packages(Path(self.tmp.name) / "empty", offline=True)
         self.assertIn("run once without --offline", str(caught.exception))
+
+
+# The English names that english-word looks for, of the characters that the
+# review tests list.
+ENGLISH_NAMES = {
+    0x00: ("null",), 0x07: ("bell",), 0x0A: ("line feed",), 0x21: ("exclamation mark", "bang"),
+    0x24: ("dollar",), 0x2C: ("comma",), 0x2D: ("dash", "hyphen-minus"), 0x2E: ("period",),
+    0x2F: ("slash",), 0x3C: ("less-than",), 0x2010: ("hyphen",), 0x2011: ("non-breaking hyphen",),
+    0x2013: ("en dash",), 0x2019: ("apostrophe",), 0xFF01: ("exclamation mark",),
+}
+LISTED = sorted(set(ENGLISH_NAMES) | {0x27, 0x31, 0x40, 0xB1, 0xB7, 0x3C0, 0x201E})
+
+
+class ReviewChecksTest(Fixture):
+    """Each check on names given by hand, with the fixture's CLDR for what it says of
+    the language and the override files for the decisions."""
+
+    def findings(self, names, check, locale="de", texts=None):
+        """The findings of one check, as (codes, what, decided reason or None)."""
+        importer = ci.Importer(ci.Cldr(self.cache), ci.Ucd(self.ucd), self.data / "overrides", [])
+        review = ci.Review(importer, LISTED, ENGLISH_NAMES)
+        named = {code: (name,) for code, name in names.items()}
+        subject = review.subject(ci.Language(1031, locale, "Chr01031.txt", locale), named, texts or {})
+        return [(f.codes, f.what, f.decision.reason if f.decision else None)
+                for f in review.check(subject).findings if f.check == check]
+
+    def decide(self, line, locale="de"):
+        with open(self.data / "overrides" / f"{locale}.txt", "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    def run_cases(self, check, cases, decision):
+        """cases: (names, expected findings as (codes, what)); then each again with
+        the decision line recorded in de.txt, which decides every finding."""
+        for names, expected in cases:
+            with self.subTest(check=check, names=names):
+                self.assertEqual(self.findings(names, check), [(c, w, None) for c, w in expected])
+        self.decide(decision)
+        reason = decision.rsplit('"', 2)[1]
+        for names, expected in cases:
+            with self.subTest(check=check, names=names, decided=True):
+                self.assertEqual(self.findings(names, check), [(c, w, reason) for c, w in expected])
+
+    def test_same_name(self):
+        cases = [
+            ({0x2D: "Bindestrich", 0x2010: "Bindestrich"}, [((0x2D, 0x2010), "")]),
+            # Case and blanks do not tell two names apart.
+            ({0x2D: "Binde strich", 0x2010: "binde  STRICH"}, [((0x2D, 0x2010), "")]),
+            ({0x2D: "Bindestrich", 0x2013: "Halbgeviertstrich"}, []),
+            # A width form named like its plain form is no character of its own; one
+            # named like another character is.
+            ({0x21: "Ausrufezeichen", 0xFF01: "Ausrufezeichen"}, []),
+            ({0x21: "Ausrufezeichen", 0x2E: "Punkt", 0xFF01: "Punkt"}, [((0x2E, 0xFF01), "")]),
+            # Only the first name counts, and only of the listed characters.
+            ({0x2D: "Bindestrich", 0x2010: "Strich", 0x20AC: "Bindestrich"}, []),
+        ]
+        self.run_cases("same-name", cases, 'reviewed same-name U+002D U+2010 U+002E U+FF01 "one mark"')
+
+    def test_a_same_name_group_is_decided_only_whole(self):
+        names = {0x2D: "Bindestrich", 0x2010: "Bindestrich", 0x2011: "Bindestrich"}
+        group = (0x2D, 0x2010, 0x2011)
+        self.decide('reviewed same-name U+002D U+2010 "the hyphen and the hyphen character are one mark"')
+        self.assertEqual(self.findings(names, "same-name"), [(group, "", None)])
+        self.decide('reviewed same-name U+2011 U+2010 U+002D "all three are one mark to a reader"')
+        self.assertEqual(self.findings(names, "same-name"), [(group, "", "all three are one mark to a reader")])
+
+    def test_english_word(self):
+        cases = [
+            ({0x07: "bell"}, [((0x07,), "English bell")]),  # the English name of the character
+            ({0x07: "Glocke"}, []),
+            ({0x0A: "Zeilen-Feed"}, [((0x0A,), "English Feed")]),  # a word of it
+            ({0x21: "Bell-Zeichen"}, [((0x21,), "English Bell")]),  # a word of another listed one's
+            # A short word only where the English name of the same character holds it.
+            ({0x2013: "en Strich"}, [((0x2013,), "English en")]),
+            ({0x21: "en Ausrufezeichen"}, []),
+            # Words that the language's own CLDR data uses: its digit words, its names
+            # of the currencies, its keywords, its tts names.
+            ({0x00: "null"}, []),
+            ({0x24: "Dollar"}, []),
+            ({0x21: "Bang"}, []),
+        ]
+        self.run_cases("english-word", cases, 'reviewed english-word U+0007 U+000A U+0021 U+2013 "said so"')
+
+    def test_english_word_not_in_english_files(self):
+        for locale in ("en", "en_AU"):
+            with self.subTest(locale=locale):
+                self.assertEqual(self.findings({0x07: "bell", 0x0A: "line feed"}, "english-word", locale), [])
+        self.assertEqual(len(self.findings({0x07: "bell", 0x0A: "line feed"}, "english-word", "de_CH")), 2)
+
+    def test_mixed_script(self):
+        cases = [
+            ({0x31: "адзiн"}, [((0x31,), "адзiн (Cyrillic, Latin)")]),  # a Latin i
+            ({0x31: "адзін"}, []),
+            ({0x31: "адзін i"}, []),  # a Latin word beside it
+            ({0x31: "i-адзін"}, []),  # parts of a word joined by a hyphen
+            ({0x3C0: "πi"}, [((0x3C0,), "πi (Greek, Latin)")]),
+            ({0x3C0: "адзπ"}, []),  # two scripts, but no Latin letter
+        ]
+        self.run_cases("mixed-script", cases, 'reviewed mixed-script U+0031 U+03C0 "written so"')
+
+    def test_punctuation(self):
+        cases = [
+            ({0x2F: "Schrägstrich"}, []),
+            ({0xB1: "plus/minus"}, [((0xB1,), "U+002F `/`")]),
+            ({0x2D: "Binde-Strich"}, []),  # a hyphen inside a word
+            ({0x2D: "Binde -Strich"}, [((0x2D,), "U+002D `-`")]),
+            ({0x2D: "Bindestrich-"}, [((0x2D,), "U+002D `-`")]),
+            ({0x21: "d’exclamació"}, []),  # an apostrophe inside a word
+            ({0x40: "Zeichen „at“"}, [((0x40,), "U+201E `„`, U+201C `“`")]),
+            ({0x3C: "kleiner, als"}, [((0x3C,), "U+002C `,`")]),
+            ({0x31: "Ziffer 1"}, [((0x31,), "U+0031 `1`")]),
+            ({0x27: "ג׳"}, []),  # the geresh closes a word
+            ({0x27: "׳ג"}, [((0x27,), "U+05F3 `׳`")]),
+            ({0xB7: "l·l"}, [((0xB7,), "U+00B7 `·`")]),  # no letter of German
+        ]
+        self.run_cases("punctuation", cases, 'reviewed punctuation U+00B1 U+002D U+0040 U+003C U+0031 '
+                                             'U+0027 U+00B7 "written so"')
+
+    def test_punctuation_that_the_letters_hold(self):
+        # Catalan's exemplar letters hold l·l: its middle dot is a letter there.
+        self.assertEqual(self.findings({0xB7: "punt volat l·l"}, "punctuation", "ca"), [])
+        self.assertEqual(self.findings({0xB7: "punt · volat"}, "punctuation", "ca"), [])
+        self.assertEqual(self.findings({0xB7: "punt · volat"}, "punctuation", "de"),
+                         [((0xB7,), "U+00B7 `·`", None)])
+
+    def test_long_name(self):
+        cases = [
+            ({0x201E: "a" * 40}, []),
+            ({0x201E: "a" * 41}, [((0x201E,), "41 characters")]),
+            # Code points count: a letter with a combining mark is two.
+            ({0x201E: "e\u0301" * 20}, []),
+            ({0x201E: "e\u0301" * 20 + "e"}, [((0x201E,), "41 characters")]),
+        ]
+        self.run_cases("long-name", cases, 'reviewed long-name U+201E "no shorter word"')
+
+    def test_decimal_word(self):
+        names = {0x2C: "Komma", 0x2E: "Punkt"}
+        cases = [
+            ({"decimal-separator": ",", "decimal-word": "Komma"}, []),
+            ({"decimal-separator": ",", "decimal-word": "Punkt"},
+             [((0x2C,), "the name of U+002E `.`, but the separator is U+002C `,`")]),
+            ({"decimal-separator": ",", "decimal-word": " punkt"},
+             [((0x2C,), "the name of U+002E `.`, but the separator is U+002C `,`")]),
+            ({"decimal-separator": ".", "decimal-word": "Komma"},
+             [((0x2E,), "the name of U+002C `,`, but the separator is U+002E `.`")]),
+            ({"decimal-separator": ".", "decimal-word": "Punkt"}, []),
+            ({"decimal-separator": ","}, [((0x2C,), "no decimal-word")]),
+            ({"decimal-separator": "\u066B", "decimal-word": "Punkt"}, []),  # neither of the two
+            ({}, []),  # no decimal separator: no word needed
+        ]
+        for texts, expected in cases:
+            with self.subTest(texts=texts):
+                self.assertEqual(self.findings(names, "decimal-word", texts=texts),
+                                 [(c, w, None) for c, w in expected])
+        self.decide('reviewed decimal-word U+002C "Punkt is what is said"')
+        for texts, expected in cases:
+            with self.subTest(texts=texts, decided=True):
+                self.assertEqual([r for *_, r in self.findings(names, "decimal-word", texts=texts)],
+                                 [None if c == (0x2E,) else "Punkt is what is said" for c, _ in expected])
+
+    def test_decisions_follow_the_inheritance_of_the_names(self):
+        names = {0x07: "bell"}
+        cases = [
+            # (file, line, locale checked, decided reason)
+            ("de", 'reviewed english-word U+0007 "from the parent"', "de_CH", "from the parent"),
+            ("de_CH", 'reviewed english-word U+0007 "only Swiss"', "de", None),
+            ("de", 'reviewed long-name U+0007 "another check"', "de", None),
+            ("de", 'reviewed english-word U+0008 "another code"', "de", None),
+            ("de", 'reviewed english-word U+0008 U+0007 "more codes"', "de", "more codes"),
+            ("en", 'reviewed english-word U+0007 "English is no parent"', "de", None),
+        ]
+        for file, line, locale, reason in cases:
+            with self.subTest(file=file, line=line, locale=locale):
+                self.setUp()
+                self.decide(line, file)
+                self.assertEqual([r for *_, r in self.findings(names, "english-word", locale)], [reason])
+        with self.subTest("the nearest file's decision"):
+            self.setUp()
+            self.decide('reviewed english-word U+0007 "German"', "de")
+            self.decide('reviewed english-word U+0007 "Swiss"', "de_CH")
+            self.assertEqual([r for *_, r in self.findings(names, "english-word", "de_CH")], ["Swiss"])
+
+
+REVIEW_LIST = "# the listed characters\nU+0007  # bell\nU+0028\nU+0029\nU+002C\nU+002D\nU+002E\nU+2010\n"
+
+
+class ReviewRunTest(Fixture):
+    """The checks in a full run, in its report, and with --review."""
+
+    def setUp(self):
+        super().setUp()
+        (self.data / "review-characters.txt").write_text(REVIEW_LIST, encoding="utf-8")
+        # German names its comma and full stop, and its hyphen like "!"; the bell
+        # falls back to English.
+        with open(self.data / "overrides" / "de.txt", "a", encoding="utf-8") as f:
+            f.write('U+002D "ausrufezeichen"\nU+002C "Komma"\nU+002E "Punkt"\n')
+        with open(self.data / "overrides" / "en.txt", "a", encoding="utf-8") as f:
+            f.write('U+0007 "bell"\n')
+
+    def review(self, *extra):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status, err = self.run_importer("--review", *extra)
+        return status, out.getvalue(), err
+
+    def test_a_full_run_reports_the_findings_and_review_lists_the_open_ones(self):
+        status, err = self.run_importer()
+        self.assertEqual(status, 0, err)  # open findings do not stop a regeneration
+        # One line per check, a warning where findings are open.
+        self.assertIn("warning: same-name: 1 open finding in 1 language, 0 decided", err)
+        self.assertIn("warning: english-word: 1 open finding in 1 language, 0 decided", err)
+        for check in ("mixed-script", "punctuation", "long-name", "decimal-word"):
+            self.assertNotIn(f"warning: {check}", err)
+        report = (self.data / "import-report.md").read_text(encoding="utf-8")
+        section = report.split("\n## Review checks\n", 1)[1]
+        self.assertIn("| de | Chr01031.txt | 1 / 0 | 1 / 0 | 0 / 0 | 0 / 0 | 0 / 0 | 0 / 0 |", section)
+        self.assertIn("| en | Chr01033.txt | 0 / 0 | 0 / 0 | 0 / 0 | 0 / 0 | 0 / 0 | 0 / 0 |", section)
+        self.assertIn('- de: U+0021 `!`, U+002D `-`: "Ausrufezeichen"', section)
+        self.assertIn('- de: U+0007: "bell" (English bell)', section)
+
+        status, out, err = self.review()
+        self.assertEqual(status, 1, err)
+        self.assertIn('- de: U+0007: "bell" (English bell)', out)
+        # The same table as the report's.
+        table = [line for line in out.splitlines() if line.startswith("| ")]
+        self.assertEqual(table, [line for line in section.splitlines() if line.startswith("| ")])
+
+        self.decide_all()
+        status, out, err = self.review()
+        self.assertEqual(status, 0, out + err)
+        self.assertNotIn("- de:", out)
+        self.assertEqual(self.run_importer()[0], 0)
+        report = (self.data / "import-report.md").read_text(encoding="utf-8")
+        self.assertIn("| de | Chr01031.txt | 0 / 1 | 0 / 1 |", report)
+        self.assertIn('"bell" (English bell), decided in overrides/de.txt:', report)
+        self.assertIn(': "speakers say bell"', report)
+
+    def decide_all(self):
+        with open(self.data / "overrides" / "de.txt", "a", encoding="utf-8") as f:
+            f.write('reviewed same-name U+0021 U+002D "a test of a decision"\n'
+                    'reviewed english-word U+0007 "speakers say bell"\n'
+                    'reviewed long-name U+0029 "no such finding"\n')
+
+    def test_review_names_the_decisions_that_cover_nothing(self):
+        self.assertEqual(self.run_importer()[0], 0)
+        self.decide_all()
+        status, out, err = self.review()
+        self.assertEqual(status, 0, err)
+        self.assertIn("## Decisions that cover no finding\n\n- overrides/de.txt:", out)
+        self.assertIn(": reviewed long-name U+0029", out)
+        self.assertNotIn("reviewed english-word", out.split("## Decisions that cover no finding")[1])
+        # With --only, the decisions of the languages left out cannot be judged.
+        status, out, err = self.review("--only", "1031")
+        self.assertNotIn("## Decisions that cover no finding", out)
+
+    def test_review_checks_the_sources_as_they_are(self):
+        self.assertEqual(self.run_importer()[0], 0)
+        source = self.data / "sources" / "Chr01031.txt"
+        text = source.read_text(encoding="utf-8")
+        source.write_text(text.replace('U+0029\t5\tN\t"schließende runde Klammer"',
+                                       'U+0029\t5\tN\t"öffnende runde Klammer"'), encoding="utf-8")
+        status, out, err = self.review("--only", "1031")
+        self.assertEqual(status, 1)
+        self.assertIn('U+0028 `(`, U+0029 `)`: "öffnende runde Klammer"', out)
+        source.unlink()
+        status, err = self.run_importer("--review")
+        self.assertEqual(status, 2)
+        self.assertIn("Chr01031.txt", err)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,95 @@
+"""The review checks of tools/cldr-import on the bundled sources in data/: the
+languages whose review is done have no open finding, and data/import-report.md
+counts what the checks find. Needs the CLDR cache that the importer fills and the
+UCD (Debian unicode-data); without them the test is skipped (exit code 77).
+
+Run as `python3 bundled_review_test.py PATH/TO/tools/cldr-import PATH/TO/data`.
+"""
+
+import importlib.machinery
+import sys
+import types
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # leave no cache beside the importer
+
+ROOT = Path(__file__).resolve().parents[2]
+IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "tools" / "cldr-import")
+DATA = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "data")
+SKIP = 77
+
+# The locales whose open findings fail this test: a locale joins the list when
+# its reviewers have changed or decided every name that the checks flag
+# (docs/naming-guide.md, "How a name is changed"). Once every review has
+# landed, the list becomes EVERY_LOCALE.
+EVERY_LOCALE = "*"
+ENFORCED: list[str] | str = []
+
+
+def load_importer():
+    # The importer is a script without a .py ending, so it is loaded by its path.
+    loader = importlib.machinery.SourceFileLoader("cldr_import", str(IMPORTER))
+    module = types.ModuleType("cldr_import")
+    module.__file__ = str(IMPORTER)
+    sys.modules["cldr_import"] = module  # dataclasses look their module up
+    loader.exec_module(module)
+    return module
+
+
+ci = load_importer()
+
+
+def missing_inputs() -> str | None:
+    cache = ci.default_cache()
+    for name in ci.CLDR_PACKAGES:
+        if not (ci.package_dir(cache, name) / "package.json").is_file():
+            return f"{ci.package_dir(cache, name)} is missing: run tools/cldr-import once to fill the cache"
+    if not (ci.DEFAULT_UCD / "Scripts.txt").is_file():
+        return f"{ci.DEFAULT_UCD} has no UCD: install unicode-data"
+    return None
+
+
+class BundledReviewTest(unittest.TestCase):
+    reviews: list = []
+
+    @classmethod
+    def setUpClass(cls):
+        importer = ci.Importer(ci.Cldr(ci.default_cache()), ci.Ucd(ci.DEFAULT_UCD), DATA / "overrides",
+                               ci.read_code_list(DATA / "common-symbols.txt"))
+        languages = ci.read_languages(DATA / "languages.tsv")
+        cls.reviews = ci.review_of_sources(importer, ci.read_code_list(DATA / ci.REVIEW_CHARACTERS),
+                                           DATA / "sources", languages, languages)
+
+    def test_enforced_languages_have_no_open_finding(self):
+        by_locale = {r.subject.language.locale: r for r in self.reviews}
+        enforced = sorted(by_locale) if ENFORCED == EVERY_LOCALE else list(ENFORCED)
+        self.assertEqual([l for l in enforced if l not in by_locale], [],
+                         "ENFORCED names locales without a source of their own")
+        open_findings = [f"{locale} {f.check}: {ci.shown_finding(f)}" for locale in enforced
+                         for f in by_locale[locale].findings if f.decision is None]
+        if open_findings:
+            self.fail(f"{len(open_findings)} open findings; change the names or decide them in "
+                      "data/overrides/ (tools/cldr-import --review lists them all):\n"
+                      + "\n".join(open_findings))
+        waiting = {check: sum(r.count(check, False) for r in self.reviews
+                              if r.subject.language.locale not in enforced) for check in ci.REVIEW_CHECKS}
+        print("\nopen findings of the languages not enforced yet: "
+              + ", ".join(f"{check} {n}" for check, n in waiting.items()), file=sys.stderr)
+
+    def test_the_report_counts_what_the_checks_find(self):
+        # The report is written with the sources; a name or decision changed since
+        # without regenerating shows here.
+        report = (DATA / ci.REPORT_NAME).read_text(encoding="utf-8")
+        section = report.split("\n## Review checks\n", 1)[-1]
+        table = [line for line in section.splitlines() if line.startswith("|")]
+        self.assertEqual(table, ci.review_table(self.reviews),
+                         "data/import-report.md is not what the checks find: run tools/cldr-import")
+
+
+if __name__ == "__main__":
+    reason = missing_inputs()
+    if reason:
+        print(f"skipped: {reason}")
+        sys.exit(SKIP)
+    unittest.main(verbosity=1)
