@@ -24,7 +24,13 @@ SKIP = 77
 # (docs/naming-guide.md, "How a name is changed"). Once every review has
 # landed, the list becomes EVERY_LOCALE.
 EVERY_LOCALE = "*"
-ENFORCED: list[str] | str = []
+# The tier-1 languages of the guide, with the regions that have files of their own.
+ENFORCED: list[str] | str = [
+    "am", "ar", "ar_SA", "bn", "de", "de_CH", "en", "en_AU", "en_CA", "en_GB", "en_IN", "es",
+    "es_419", "es_MX", "es_US", "fa", "fil", "fr", "fr_CA", "gu", "ha", "hi", "id", "it", "ja",
+    "kn", "ko", "mr", "pa", "pl", "pt", "pt_PT", "ru", "sw_KE", "ta", "te", "th", "tr", "ur",
+    "vi", "zh", "zh_Hant", "zh_Hant_HK",
+]
 
 
 def load_importer():
