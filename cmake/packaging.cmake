@@ -19,9 +19,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/nrv_udt.h ${PROJECT_SOURCE_DIR}/incl
 if(WIN32)
   # The export list beside MinGW's import library, from which another
   # toolchain makes its own (lib /def:NRV_UDT.def).
-  install(FILES ${PROJECT_SOURCE_DIR}/src/api/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  install(FILES ${PROJECT_SOURCE_DIR}/src/api/exports/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RENAME NRV_UDT.def)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/api/engine_exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  install(FILES ${PROJECT_SOURCE_DIR}/src/api/engine/engine_exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RENAME nrv_udt_engine.def)
 endif()
 install(EXPORT NRV_UDTTargets NAMESPACE NRV_UDT:: DESTINATION ${NRV_UDT_CMAKE_DIR})

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "api/library_state.h"
+#include "api/exports/library_state.h"
 #include "fixture_table.h"
 #include "fuzz_support.h"
 #include "nrv_udt.h"

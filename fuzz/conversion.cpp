@@ -5,8 +5,9 @@
 // same whatever ran before it.  The setting functions must accept exactly
 // the values in range, the sets must hold what was given (or, where memory
 // ran out, nothing), and the conversion is checked by convert_and_check.
-#include "api/library_state.h"
-#include "api/start_stop.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
 #include "fixture_table.h"

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "api/library_state.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
 #include "convert/reading_settings.h"
 #include "fuzz_support.h"
 #include "platform/allocator.h"
@@ -92,7 +93,6 @@ void convert_through(nrv::UdtTable& table, const std::u16string& text, std::int3
     set.table_count = 1;
     set.tables = tables;
     set.current = &table;
-    set.classify = nrv::ClassifyChar;
     nrv::library_state.table_set = &set;
     nrv::BuildActionMatrix();
     nrv::library_state.punctuation_level = level;
@@ -117,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arm(control);
 
     nrv::UdtTable table;
-    table.classify = nrv::ClassifyChar;
     table.status = nrv::ValidateTable(table, bytes, file_size);
     if (table.status == nrv::TableReady) {
         check_positions(table, bytes, file_size);

@@ -1,3 +1,4 @@
+#include "api/exports/build_text.h"
 #include "fuzz_support.h"
 
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/library_state.h"
+#include "api/exports/library_state.h"
 #include "convert/text_builder.h"
 #include "platform/allocator.h"
 #include "support/core_state.h"

@@ -4,8 +4,9 @@
 // present, SavedCapsPrompt is held exactly while a prompt from a file is in
 // force, and nothing but that prompt is allocated.  A prompt of plain
 // printable units, without quote or backslash, survives the round trip.
+#include "api/exports/start_stop.h"
 #include "config/prompt_file.h"
-#include "api/library_state.h"
+#include "api/exports/library_state.h"
 #include "fuzz_support.h"
 #include "platform/allocator.h"
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nrv::ReadCapsPrompt(given_path.c_str());
     check_prompt_state(baseline);
     const std::u16string written = nrv::library_state.caps_prompt;
-    nrv::CreatePromptFile(created_path.c_str());
+    nrv::CreatePromptFile(created_path.c_str(), nrv::library_state.caps_prompt);
     check_prompt_state(baseline);
     nrv::ReadCapsPrompt(created_path.c_str());
     check_prompt_state(baseline);

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/format_string.h"
-#include "api/library_state.h"
 #include "config/escapes.h"
 #include "platform/allocator.h"
+#include "platform/format_string.h"
 #include "platform/platform.h"
 
 namespace nrv {
 namespace {
+
+constexpr auto kPromptFileFormat = platform::NativePath(u"%s\\udt%05d.ini");
 
 // The head of a new prompt file, written raw: the byte-order mark, then
 // "[prompts]" and CR LF in UTF-16LE.  The key line is left to the platform's
@@ -125,13 +126,17 @@ std::uint8_t* new_prompt_file(const char16_t* value, std::uint32_t* bytes) {
 
 }  // namespace
 
+char16_t* PromptFilePath(const char16_t* folder, std::int32_t language) {
+    return FormatNewString(kPromptFileFormat.data(), {folder, language});
+}
+
 // The file is created with its whole content in one write, so that no other
 // writer's file can come between its creation and its key line.  When
 // memory runs out for the content, the head alone is written, as the
 // profile writer would leave it.
-void CreatePromptFile(const char16_t* path) {
+void CreatePromptFile(const char16_t* path, const char16_t* prompt) {
     if (platform::PathExists(path)) return;
-    char16_t* value = FormatNewString(u"\"%s\"", {library_state.caps_prompt});
+    char16_t* value = FormatNewString(u"\"%s\"", {prompt});
     std::uint32_t bytes = 0;
     std::uint8_t* content = value != nullptr ? new_prompt_file(value, &bytes) : nullptr;
     release(value);
@@ -157,25 +162,6 @@ bool ReadPromptFile(const char16_t* path, char16_t** prompt) {
     if (*prompt != nullptr) DecodeEscapes(*prompt);
     release(text);
     return true;
-}
-
-void ReadCapsPrompt(const char16_t* path) {
-    LibraryState& s = library_state;
-    char16_t* prompt = nullptr;
-    if (!ReadPromptFile(path, &prompt)) return;
-
-    // The value read before gives way to the built-in prompt; a value found
-    // now replaces that in turn.
-    if (s.saved_caps_prompt != nullptr) {
-        release(const_cast<char16_t*>(s.caps_prompt));
-        s.caps_prompt = s.saved_caps_prompt;
-        s.saved_caps_prompt = nullptr;
-    }
-    if (prompt != nullptr) {
-        s.saved_caps_prompt = s.caps_prompt;
-        s.caps_prompt = prompt;
-    }
-    SettingsChanged();
 }
 
 }  // namespace nrv

@@ -1,8 +1,9 @@
-// The prompt file udt%05d.ini: created with the CapsPrompt in force when
-// missing, and read for the CAPITAL value that becomes the CapsPrompt.
+// The prompt file udt%05d.ini: created with a prompt when missing, and read
+// for its CAPITAL value, the prompt a reader takes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace nrv {
 
@@ -12,13 +13,14 @@ namespace nrv {
 // capital take a thousand items.
 inline constexpr std::size_t kMostPromptUnits = 511;
 
-// Creates the file with its default content when nothing exists under path;
-// an existing file is never changed.
-void CreatePromptFile(const char16_t* path);
+// The path of the prompt file of language in folder, as a new string:
+// folder, the separator, udt, the number in five digits (a minus sign among
+// them) and .ini.  Null when memory runs out.
+char16_t* PromptFilePath(const char16_t* folder, std::int32_t language);
 
-// Reads the file and updates CapsPrompt and SavedCapsPrompt; a file that
-// cannot be opened or read changes nothing.
-void ReadCapsPrompt(const char16_t* path);
+// Creates the file with its default content, prompt as the CAPITAL value,
+// when nothing exists under path; an existing file is never changed.
+void CreatePromptFile(const char16_t* path, const char16_t* prompt);
 
 // Reads the file's CAPITAL value: false when the file cannot be opened or
 // read; otherwise true, with *prompt the value (escapes decoded) as a new

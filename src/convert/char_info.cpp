@@ -1,10 +1,8 @@
 // ResolveChar: a unit of text to its record (its own, or its pseudo-code's),
 // its classification and, for a naming action, its name.
 #include "convert/char_info.h"
-#include "api/library_state.h"
 #include "convert/reading_settings.h"
 #include "udt/record_lookup.h"
-#include "udt/table_set.h"
 #include "udt/udt_format.h"
 
 namespace nrv {
@@ -56,11 +54,6 @@ int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& setti
 const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit) {
     const CharRecord* record = FindRecord(table, unit);
     return record != nullptr ? record : FindRecord(table, pseudo_code_of(unit));
-}
-
-void ResolveChar(CharInfo& info, char16_t unit) {
-    UdtTableSet* set = library_state.table_set;
-    ResolveUnit(info, set != nullptr ? set->current : nullptr, library_state, unit, true);
 }
 
 void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,

@@ -1,6 +1,6 @@
 // What the conversion knows of one unit of text: its CharInfo, the actions
-// the classification chooses among, the record flags it reads, and
-// ResolveChar, which resolves a unit.
+// the classification chooses among, the record flags it reads, and the
+// resolution of a unit.
 #pragma once
 
 #include <cstdint>
@@ -48,11 +48,6 @@ struct CharInfo {
 // pseudo-code's; null when there is neither.  The lookup that finds it
 // leaves it as the table's last found record.
 const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit);
-
-// Resolves one unit against the current table into info (which it clears
-// first); a unit that cannot be resolved gets ActionDrop.  Allocates
-// nothing.
-void ResolveChar(CharInfo& info, char16_t unit);
 
 struct ReadingSettings;
 

@@ -6,32 +6,22 @@
 #include <cstring>
 #include <new>
 
-#include "api/format_string.h"
 #include "config/escapes.h"
 #include "config/prompt_file.h"
 #include "config/replace_file.h"
 #include "platform/allocator.h"
+#include "platform/format_string.h"
 #include "platform/platform.h"
 #include "udt/engine.h"
 
 namespace nrv {
 namespace {
 
-constexpr auto kPromptFileFormat = platform::NativePath(u"%s\\udt%05d.ini");
-constexpr auto kReplaceFileFormat = platform::NativePath(u"%s\\udt_replace.ini");
-
 // A new NUL-terminated copy of length units; null when memory runs out.
 char16_t* copy_units(const char16_t* units, std::size_t length) {
     char16_t* copy = new_string(length);
     if (copy != nullptr && length > 0) std::memcpy(copy, units, length * sizeof(char16_t));
     return copy;
-}
-
-bool holds_zero(const char16_t* units, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (units[i] == 0) return true;
-    }
-    return false;
 }
 
 void add_units(CharSet& set, const char16_t* units, std::size_t length, CharSet* also) {
@@ -105,21 +95,21 @@ void DestroyReader(Reader* reader) {
 }
 
 bool SetReaderLevel(Reader& reader, std::int32_t level) {
-    if (static_cast<std::uint32_t>(level) >= kLevelCount) return false;
+    if (!IsPunctuationLevel(level)) return false;
     reader.settings.punctuation_level = level;
     changed(reader);
     return true;
 }
 
 bool SetReaderNumbers(Reader& reader, std::int32_t mode) {
-    if (static_cast<std::uint32_t>(mode) > 2) return false;
+    if (!IsNumbersMode(mode)) return false;
     reader.settings.numbers_mode = mode;
     changed(reader);
     return true;
 }
 
 bool SetReaderCustomRow(Reader& reader, const char16_t* row, std::size_t length) {
-    if (row == nullptr || length != kClassCount || holds_zero(row, length)) return false;
+    if (!IsCustomRow(row, length)) return false;
     FillCustomRow(reader.settings, row);
     changed(reader);
     return true;
@@ -192,8 +182,8 @@ bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t r
 
 bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language) {
     ReadingSettings& s = reader.settings;
-    char16_t* prompt_path = FormatNewString(kPromptFileFormat.data(), {folder, language});
-    char16_t* replace_path = FormatNewString(kReplaceFileFormat.data(), {folder});
+    char16_t* prompt_path = PromptFilePath(folder, language);
+    char16_t* replace_path = ReplaceFilePath(folder);
     if (prompt_path == nullptr || replace_path == nullptr) {
         release(prompt_path);
         release(replace_path);
@@ -210,20 +200,15 @@ bool ReadReaderIni(Reader& reader, const char16_t* folder, std::int32_t language
 
     // The pair is read afresh; it holds only with both of its keys.
     release_pair(s);
-    if (platform::PathExists(replace_path)) {
-        char16_t* replace = nullptr;
-        char16_t* substitute = nullptr;
-        ReadSetting(u"Replace", replace_path, replace);
-        ReadSetting(u"Substitute", replace_path, substitute);
-        if (replace != nullptr && substitute != nullptr) {
-            DecodeEscapes(replace);
-            DecodeEscapes(substitute);
-            s.replace_chars = replace;
-            s.substitute_chars = substitute;
-        } else {
-            release(replace);
-            release(substitute);
-        }
+    char16_t* replace = nullptr;
+    char16_t* substitute = nullptr;
+    ReadReplacementPair(replace_path, replace, substitute);
+    if (replace != nullptr && substitute != nullptr) {
+        s.replace_chars = replace;
+        s.substitute_chars = substitute;
+    } else {
+        release(replace);
+        release(substitute);
     }
     release(prompt_path);
     release(replace_path);

@@ -1,9 +1,7 @@
-// The reading settings (punctuation level and its custom row, numbers mode,
-// character sets), the ActionMatrix built from them, and ClassifyChar.
+// The ActionMatrix built from the reading settings, and the classification.
 #include "convert/reading_settings.h"
-#include "api/library_state.h"
+
 #include "convert/char_info.h"
-#include "platform/allocator.h"
 
 namespace nrv {
 namespace {
@@ -33,28 +31,6 @@ void fill_row(ReadingSettings& settings, int level, const char16_t* row) {
     }
 }
 
-// Replaces *slot with a copy of s, or with nothing when s is absent or empty
-// (or memory runs out).
-void replace_set(char16_t*& slot, const char16_t* s) {
-    release(slot);
-    slot = (s != nullptr && s[0] != 0) ? copy_string(s) : nullptr;
-}
-
-// KnownChars: the units of PlainChars, then MarkChars, then BlankChars.
-char16_t* join_known_chars() {
-    const char16_t* parts[] = {library_state.plain_chars, library_state.mark_chars,
-                               library_state.blank_chars};
-    std::size_t total = 0;
-    for (const char16_t* p : parts) total += p != nullptr ? string_length(p) : 0;
-    char16_t* joined = new_string(total);
-    if (joined == nullptr) return nullptr;
-    std::size_t n = 0;
-    for (const char16_t* p : parts) {
-        for (; p != nullptr && *p != 0; ++p) joined[n++] = *p;
-    }
-    return joined;
-}
-
 }  // namespace
 
 void FillActionMatrix(ReadingSettings& settings) {
@@ -65,13 +41,12 @@ void FillCustomRow(ReadingSettings& settings, const char16_t* row) {
     fill_row(settings, kLevelCount - 1, row);
 }
 
-void BuildActionMatrix() {
-    FillActionMatrix(library_state);
-    SettingsChanged();
-}
-
-std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t char_class) {
-    return Classify(library_state, unit, flags, char_class);
+bool IsCustomRow(const char16_t* row, std::size_t length) {
+    if (row == nullptr || length != kClassCount) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (row[i] == 0) return false;
+    }
+    return true;
 }
 
 namespace {
@@ -121,50 +96,6 @@ std::int32_t ClassifyUnits(const ReadingSettings& s, const char16_t* units, std:
         return true;
     };
     return classify_by(s, every_unit_in, flags, char_class);
-}
-
-std::int32_t SetPunctuationLevel(std::int32_t level) {
-    if (static_cast<std::uint32_t>(level) >= kLevelCount) return 1;
-    library_state.punctuation_level = level;
-    return 0;
-}
-
-std::int32_t SetNumbersMode(std::int32_t mode) {
-    if (static_cast<std::uint32_t>(mode) > 2) return 1;
-    library_state.numbers_mode = mode;
-    return 0;
-}
-
-std::int32_t SetCustomRow(const char16_t* row) {
-    if (row == nullptr) return 1;
-    std::size_t n = 0;
-    while (n <= kClassCount && row[n] != 0) ++n;
-    if (n != kClassCount) return 1;
-    fill_row(library_state, kLevelCount - 1, row);
-    SettingsChanged();
-    return 0;
-}
-
-std::int32_t SetCharacterSets(const char16_t* mark, const char16_t* blank, const char16_t* plain) {
-    LibraryState& s = library_state;
-    replace_set(s.blank_chars, blank);
-    replace_set(s.mark_chars, mark);
-    replace_set(s.plain_chars, plain);
-    release(s.known_chars);
-    s.known_chars = join_known_chars();
-    RebuildCharSets();
-    return 0;
-}
-
-void RebuildCharSets() {
-    LibraryState& s = library_state;
-    s.blank_set.clear();
-    s.blank_set.add(s.blank_chars);
-    s.mark_set.clear();
-    s.mark_set.add(s.mark_chars);
-    s.known_set.clear();
-    s.known_set.add(s.known_chars);
-    SettingsChanged();
 }
 
 }  // namespace nrv

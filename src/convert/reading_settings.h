@@ -1,8 +1,7 @@
-// The reading settings: the setting functions behind the exports
-// SetPunctuation, SetNumbers, SetCustomPunctuation and SetCharacterRanges,
-// the ActionMatrix built from them, and ClassifyChar, which reads them.
-// Each setter returns what its export returns: 0 accepted, 1 rejected
-// (SetCharacterSets always 0).
+// The reading settings of one reader (the nine exports' or an engine
+// reader's): the values a conversion reads, the bounds each setting takes,
+// which both faces' setters check, the ActionMatrix built from them, and
+// the classification, which reads them.
 #pragma once
 
 #include <cstddef>
@@ -60,20 +59,16 @@ void FillActionMatrix(ReadingSettings& settings);
 // Sets the custom row (level 5) of settings from twelve units.
 void FillCustomRow(ReadingSettings& settings, const char16_t* row);
 
-std::int32_t SetPunctuationLevel(std::int32_t level);
-std::int32_t SetNumbersMode(std::int32_t mode);
-std::int32_t SetCustomRow(const char16_t* row);
-std::int32_t SetCharacterSets(const char16_t* mark, const char16_t* blank, const char16_t* plain);
-
-// The classification: the CharAction of a unit with its record's flags and
-// class, under the reading settings and the ConversionMode in force.
-std::int32_t ClassifyChar(std::uint32_t unit, std::uint8_t flags, std::int32_t char_class);
-
-// Fills all six rows of the ActionMatrix from the built-in rows.
-void BuildActionMatrix();
-
-// Makes the membership sets match the character set strings again, after
-// those strings were changed (SetCharacterSets, the last Close).
-void RebuildCharSets();
+// The bounds of the settings.  A level is 0..5 (5 the custom row), a
+// numbers mode 0..2 (as written, one by one, in pairs), and a custom row
+// one unit per class, none of them 0.
+inline constexpr std::int32_t kMostNumbersMode = 2;
+inline bool IsPunctuationLevel(std::int32_t level) {
+    return static_cast<std::uint32_t>(level) < kLevelCount;
+}
+inline bool IsNumbersMode(std::int32_t mode) {
+    return static_cast<std::uint32_t>(mode) <= static_cast<std::uint32_t>(kMostNumbersMode);
+}
+bool IsCustomRow(const char16_t* row, std::size_t length);
 
 }  // namespace nrv

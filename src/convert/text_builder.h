@@ -1,4 +1,5 @@
-// The text builder behind CreateUDTString and nrv_convert.
+// The text builder behind CreateUDTString and nrv_convert: the walk that
+// converts a text by the plans of its reader.
 #pragma once
 
 #include <climits>
@@ -73,11 +74,5 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
                         const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
                         std::size_t limit = kMostConvertedItems, bool* stopped = nullptr,
                         std::uint32_t* positions = nullptr);
-
-// Converts text (up to its first 0 unit) into items, or only counts when
-// items is null; returns the count.  The array must hold count + 1 items.
-// The plans of the process-wide reader are kept across calls while the
-// table and the settings stay.
-std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode);
 
 }  // namespace nrv

@@ -36,11 +36,16 @@ inline constexpr Handle kNoHandle = -1;
 
 // ---- module path -------------------------------------------------------
 
+// The module instance handle that the module entry (DllMain) keeps on
+// Win32, through which ModuleFileName finds the library's file; POSIX
+// finds it by an address inside the library and keeps none.
+void KeepModuleInstance(void* instance);
+
 // Writes the full path of the library's own file into buffer, at most
 // capacity units, and returns the number of units written without the NUL.
 // When the path does not fit it returns capacity, and the buffer need not end
 // in a NUL.  Returns 0 on failure.
-std::uint32_t ModuleFileName(void* instance, char16_t* buffer, std::uint32_t capacity);
+std::uint32_t ModuleFileName(char16_t* buffer, std::uint32_t capacity);
 
 // For programs that link the library's internals, whose own file is the
 // program: makes ModuleFileName give path instead, so that Init looks for its

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "convert/reading_settings.h"
 #include "platform/allocator.h"
 #include "udt/record_lookup.h"
 #include "udt/table_set.h"
@@ -56,10 +55,7 @@ bool open_companion(const UdtTable& table, EngineOpening& opening, CompanionFile
 
 EngineOpening OpenEngine(const char16_t* folder, std::int32_t language) {
     EngineOpening opening;
-    // The table's own classification is not used by engine readers, which
-    // classify under their own settings; ClassifyChar is what every table
-    // carries.
-    UdtTableSet* set = CreateTableSet(folder, ClassifyChar);
+    UdtTableSet* set = CreateTableSet(folder);
     if (set == nullptr) {
         opening.no_memory = true;
         return opening;

@@ -41,7 +41,6 @@ UdtTable* create_table(const UdtTableSet& set, std::int32_t language) {
     void* block = allocate(sizeof(UdtTable));
     if (block == nullptr) return nullptr;
     auto* table = new (block) UdtTable{};
-    table->classify = set.classify;
 
     const std::size_t capacity = string_length(set.folder) + kFileNameUnits + 1;
     table->path = new_string(capacity - 1);
@@ -59,7 +58,7 @@ UdtTable* create_table(const UdtTableSet& set, std::int32_t language) {
 
 }  // namespace
 
-UdtTableSet* CreateTableSet(const char16_t* folder, ClassifyOperation classify) {
+UdtTableSet* CreateTableSet(const char16_t* folder) {
     if (folder == nullptr) return nullptr;
     void* block = allocate(sizeof(UdtTableSet));
     if (block == nullptr) return nullptr;
@@ -70,7 +69,6 @@ UdtTableSet* CreateTableSet(const char16_t* folder, ClassifyOperation classify) 
         release(set);
         return nullptr;
     }
-    set->classify = classify;
     return set;
 }
 

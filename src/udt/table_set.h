@@ -12,12 +12,12 @@ struct UdtTableSet {
     std::int32_t table_count = 0;
     UdtTable** tables = nullptr;  // owned array of owned tables
     UdtTable* current = nullptr;  // one of tables, or none
-    ClassifyOperation classify = nullptr;
 };
 
-// Creates a set over folder with no tables, whose tables classify units
-// with classify; null when folder is null or memory runs out.
-UdtTableSet* CreateTableSet(const char16_t* folder, ClassifyOperation classify);
+// Creates a set over folder with no tables; null when folder is null or
+// memory runs out.  (Tables are classified by their readers' settings, so a
+// set carries no classification of its own.)
+UdtTableSet* CreateTableSet(const char16_t* folder);
 
 // Creates, loads and appends the table of the language and makes it current
 // whatever its status; on running out of memory the set keeps its tables

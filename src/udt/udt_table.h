@@ -45,10 +45,6 @@ inline std::uint32_t record_second_name(const CharRecord& r) {
     return read_u32(r.second_name);
 }
 
-// The classification every table carries (ClassifyChar).
-using ClassifyOperation = std::int32_t (*)(std::uint32_t unit, std::uint8_t flags,
-                                           std::int32_t char_class);
-
 // An index over a table's records that gives the record of any 16-bit code
 // with a bit test and a count of bits instead of a binary search: bit c of
 // present marks a record of code c, and first[g] is the number of records
@@ -104,7 +100,6 @@ struct UdtTable {
     const std::uint8_t* content_end = nullptr;  // offset L: the name pool ends here
 
     const CharRecord* last_found = nullptr;
-    ClassifyOperation classify = nullptr;
 
     RecordIndex index;  // reset with the positions
 

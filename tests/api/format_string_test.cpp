@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "api/format_string.h"
+#include "platform/format_string.h"
 #include "platform/allocator.h"
 
 namespace nrv {

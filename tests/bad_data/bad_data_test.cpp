@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "api/library_state.h"
-#include "api/start_stop.h"
+#include "api/exports/build_text.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
@@ -112,7 +114,6 @@ class MemoryTable {
     explicit MemoryTable(const std::string& file)
         : bytes_(std::make_unique<std::uint8_t[]>(file.size() + (file.empty() ? 1 : 0))) {
         std::memcpy(bytes_.get(), file.data(), file.size());
-        table_.classify = ClassifyChar;
         table_.status = ValidateTable(table_, bytes_.get(), file.size());
     }
     UdtTable& table() { return table_; }

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "api/library_state.h"
+#include "api/exports/start_stop.h"
+#include "api/exports/library_state.h"
 #include "config/ini_bytes.h"
 #include "config/prompt_file.h"
 #include "platform/allocator.h"
@@ -65,7 +66,7 @@ bool built_in_prompt_in_force() {
 
 TEST_F(PromptFile, CreatedFileHoldsTheHeadThenTheKeyLine) {
     auto path = next_path();
-    CreatePromptFile(path16(path).c_str());
+    CreatePromptFile(path16(path).c_str(), library_state.caps_prompt);
     EXPECT_EQ(test::read_file(path), kHead + utf16le(u"CAPITAL=\"Caps \"\r\n", false));
 
     ReadCapsPrompt(path16(path).c_str());
@@ -77,7 +78,7 @@ TEST_F(PromptFile, CreationWritesThePromptInForce) {
     ASSERT_TRUE(read_prompt_is(u"Gro\u00DF "));
 
     auto path = next_path();
-    CreatePromptFile(path16(path).c_str());
+    CreatePromptFile(path16(path).c_str(), library_state.caps_prompt);
     EXPECT_EQ(test::read_file(path), kHead + utf16le(u"CAPITAL=\"Gro\u00DF \"\r\n", false));
 }
 
@@ -91,18 +92,18 @@ TEST_F(PromptFile, AnExistingFileIsNeverRewritten) {
     };
     for (const std::string& contents : kContents) {
         auto path = write_prompt_file(contents);
-        CreatePromptFile(path16(path).c_str());
+        CreatePromptFile(path16(path).c_str(), library_state.caps_prompt);
         EXPECT_EQ(test::read_file(path), contents) << "file of " << contents.size() << " bytes";
     }
     auto folder = next_path();
     std::filesystem::create_directory(folder);
-    CreatePromptFile(path16(folder).c_str());
+    CreatePromptFile(path16(folder).c_str(), library_state.caps_prompt);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(PromptFile, CreationWhereNoFileCanBeMadeWritesNothing) {
     auto path = folder_ / "missing folder" / "udt00001.ini";
-    CreatePromptFile(path16(path).c_str());
+    CreatePromptFile(path16(path).c_str(), library_state.caps_prompt);
     EXPECT_FALSE(std::filesystem::exists(path));
     ReadCapsPrompt(path16(path).c_str());
     EXPECT_TRUE(built_in_prompt_in_force());
@@ -229,7 +230,7 @@ TEST_F(PromptFile, AllocationFailuresInCreationLeaveTheHeadOrTheWholeFile) {
         std::uint64_t baseline = allocation_counters().live_blocks;
         std::uint64_t failures = allocation_counters().failures;
         fail_allocation(k, false);
-        CreatePromptFile(path16(path).c_str());
+        CreatePromptFile(path16(path).c_str(), library_state.caps_prompt);
         fail_allocation(0, false);
         bool failed = allocation_counters().failures != failures;
         std::string contents = test::read_file(path);

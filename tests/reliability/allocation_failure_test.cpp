@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/library_state.h"
-#include "api/start_stop.h"
+#include "api/exports/build_text.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 #include "convert/reading_settings.h"
 #include "convert/text_builder.h"
 #include "fixture_table.h"

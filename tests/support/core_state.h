@@ -2,7 +2,7 @@
 // state back to what a freshly loaded library holds, releasing what it owns.
 #pragma once
 
-#include "api/library_state.h"
+#include "api/exports/library_state.h"
 #include "platform/allocator.h"
 #include "udt/table_set.h"
 
@@ -16,10 +16,8 @@ inline void reset_library_state() {
         release(owned);
     }
     if (s.caps_prompt != kBuiltInCapsPrompt) release(const_cast<char16_t*>(s.caps_prompt));
-    void* instance = s.module_instance;
     s.~LibraryState();
     new (&s) LibraryState();
-    s.module_instance = instance;
     fail_allocation(0, false);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "api/exports/export_settings.h"
 #include "convert/reading_settings.h"
 #include "platform/allocator.h"
 #include "platform/platform.h"
@@ -22,15 +23,14 @@ using SetPointer = std::unique_ptr<UdtTableSet, SetDeleter>;
 
 TEST(TableSet, CreatingCopiesTheFolderAndHoldsNoTable) {
     const std::u16string folder = u"some folder";
-    SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
+    SetPointer set(CreateTableSet(folder.c_str()));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(std::u16string(set->folder), folder);
     EXPECT_NE(set->folder, folder.c_str());
     EXPECT_EQ(set->table_count, 0);
     EXPECT_EQ(set->tables, nullptr);
     EXPECT_EQ(set->current, nullptr);
-    EXPECT_EQ(set->classify, &ClassifyChar);
-    EXPECT_EQ(CreateTableSet(nullptr, ClassifyChar), nullptr);
+    EXPECT_EQ(CreateTableSet(nullptr), nullptr);
 }
 
 TEST(TableSet, LanguageNumberChoosesTheFile) {
@@ -54,7 +54,7 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << "language " << c.language << " in " << escaped(folder));
-            SetPointer set(CreateTableSet(folder.c_str(), ClassifyChar));
+            SetPointer set(CreateTableSet(folder.c_str()));
             ASSERT_NE(set, nullptr);
             LoadLanguage(*set, c.language);
             ASSERT_NE(set->current, nullptr);
@@ -62,7 +62,6 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
             EXPECT_EQ(escaped(set->current->path),
                       escaped(folder + platform::kPathSeparator + c.file_name));
             EXPECT_STREQ(status_name(set->current->status), status_name(c.status));
-            EXPECT_EQ(set->current->classify, &ClassifyChar);
             EXPECT_EQ(set->current->last_found, nullptr);
         }
     }
@@ -71,7 +70,7 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
 TEST(TableSet, AppendsEveryTableAndMakesTheLastCurrent) {
     TempFolder data;
     write_file(data / "Chr00044.udt", small_file());
-    SetPointer set(CreateTableSet(to_u16(data.path()).c_str(), ClassifyChar));
+    SetPointer set(CreateTableSet(to_u16(data.path()).c_str()));
     ASSERT_NE(set, nullptr);
     LoadLanguage(*set, 5);
     LoadLanguage(*set, 44);
@@ -98,7 +97,7 @@ TEST(TableSet, RunningOutOfMemoryLeavesTheSetAsItWas) {
         SCOPED_TRACE(testing::Message() << "allocation " << k << " fails");
         const std::uint64_t failures = allocation_counters().failures;
         fail_allocation(k, false);
-        UdtTableSet* set = CreateTableSet(folder.c_str(), ClassifyChar);
+        UdtTableSet* set = CreateTableSet(folder.c_str());
         if (set != nullptr) {
             LoadLanguage(*set, 44);
             const std::int32_t after_first = set->table_count;

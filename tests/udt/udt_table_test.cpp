@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "api/exports/export_settings.h"
 #include "convert/reading_settings.h"
 #include "platform/allocator.h"
 #include "platform/platform.h"
@@ -282,7 +283,7 @@ TEST(DestroyTableSet, ReleasesWhatEachStatusHolds) {
         SCOPED_TRACE(c.description);
         TempFolder folder;
         if (c.file) write_file(folder / "Chr00044.udt", *c.file);
-        UdtTableSet* set = CreateTableSet(to_u16(folder.path()).c_str(), ClassifyChar);
+        UdtTableSet* set = CreateTableSet(to_u16(folder.path()).c_str());
         ASSERT_NE(set, nullptr);
         LoadLanguage(*set, 44);
         ASSERT_NE(set->current, nullptr);

@@ -1,14 +1,13 @@
 // The module entry and the library's own path.
 #include <windows.h>
 
-#include "api/library_state.h"
 #include "platform/module_path.h"
 #include "platform/platform.h"
 
 // Keeps the instance handle at process attach; answers success to every
 // notification and releases nothing at unload.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) nrv::library_state.module_instance = instance;
+    if (reason == DLL_PROCESS_ATTACH) nrv::platform::KeepModuleInstance(instance);
     return TRUE;
 }
 

@@ -1,4 +1,4 @@
-#include "api/library_state.h"
+#include "api/exports/library_state.h"
 
 #include <atomic>
 

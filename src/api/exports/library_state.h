@@ -16,7 +16,6 @@ struct UdtTableSet;
 struct LibraryState : ReadingSettings {
     UdtTableSet* table_set = nullptr;
     std::int32_t reference_count = 0;
-    void* module_instance = nullptr;
 
     // The character sets as the host gave them (owned copies, or null), and
     // KnownChars = PlainChars + MarkChars + BlankChars; the sets of

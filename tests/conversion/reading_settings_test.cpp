@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "api/library_state.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
 #include "convert/char_info.h"
 #include "convert/reading_settings.h"
 #include "support/core_state.h"

@@ -1,4 +1,4 @@
-#include "api/format_string.h"
+#include "platform/format_string.h"
 
 #include <cstddef>
 

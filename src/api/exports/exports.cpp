@@ -2,10 +2,10 @@
 // host's 16-bit text units are the library's char16_t.
 #include "nrv_udt.h"
 
-#include "api/library_state.h"
-#include "api/start_stop.h"
-#include "convert/reading_settings.h"
-#include "convert/text_builder.h"
+#include "api/exports/build_text.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 
 static_assert(sizeof(UdtChar) == sizeof(char16_t), "text units are 16 bits");
 

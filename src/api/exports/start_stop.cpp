@@ -1,22 +1,18 @@
-#include "api/start_stop.h"
+#include "api/exports/start_stop.h"
 
-#include "api/format_string.h"
-#include "api/library_state.h"
+#include "api/exports/export_settings.h"
+#include "api/exports/library_state.h"
 #include "config/escapes.h"
 #include "config/prompt_file.h"
 #include "config/replace_file.h"
-#include "convert/char_info.h"
-#include "convert/reading_settings.h"
 #include "nrv_udt.h"
 #include "platform/allocator.h"
+#include "platform/format_string.h"
 #include "platform/platform.h"
 #include "udt/table_set.h"
 
 namespace nrv {
 namespace {
-
-constexpr auto kPromptFileFormat = platform::NativePath(u"%s\\udt%05d.ini");
-constexpr auto kReplaceFileFormat = platform::NativePath(u"%s\\udt_replace.ini");
 
 // The folder of the library's own file, as a new string; null when it cannot
 // be found.  The buffer starts at MAX_PATH and grows until the whole path
@@ -26,8 +22,7 @@ char16_t* find_module_folder() {
     for (;;) {
         char16_t* path = new_string(capacity);
         if (path == nullptr) return nullptr;
-        std::uint32_t length =
-            platform::ModuleFileName(library_state.module_instance, path, capacity);
+        std::uint32_t length = platform::ModuleFileName(path, capacity);
         if (length == 0) {
             release(path);
             return nullptr;
@@ -53,9 +48,9 @@ void read_configuration(std::int32_t language) {
     char16_t* folder = find_module_folder();
     if (folder == nullptr) return;
 
-    char16_t* prompt_path = FormatNewString(kPromptFileFormat.data(), {folder, language});
+    char16_t* prompt_path = PromptFilePath(folder, language);
     if (prompt_path != nullptr) {
-        CreatePromptFile(prompt_path);
+        CreatePromptFile(prompt_path, library_state.caps_prompt);
         ReadCapsPrompt(prompt_path);
         release(prompt_path);
     }
@@ -67,20 +62,35 @@ void read_configuration(std::int32_t language) {
     library_state.replace_chars = nullptr;
     library_state.substitute_chars = nullptr;
 
-    char16_t* replace_path = FormatNewString(kReplaceFileFormat.data(), {folder});
-    if (replace_path != nullptr && platform::PathExists(replace_path)) {
-        ReadSetting(u"Replace", replace_path, library_state.replace_chars);
-        ReadSetting(u"Substitute", replace_path, library_state.substitute_chars);
-        if (library_state.replace_chars != nullptr && library_state.substitute_chars != nullptr) {
-            DecodeEscapes(library_state.replace_chars);
-            DecodeEscapes(library_state.substitute_chars);
-        }
+    char16_t* replace_path = ReplaceFilePath(folder);
+    if (replace_path != nullptr) {
+        ReadReplacementPair(replace_path, library_state.replace_chars,
+                            library_state.substitute_chars);
     }
     release(replace_path);
     release(folder);
 }
 
 }  // namespace
+
+void ReadCapsPrompt(const char16_t* path) {
+    LibraryState& s = library_state;
+    char16_t* prompt = nullptr;
+    if (!ReadPromptFile(path, &prompt)) return;
+
+    // The value read before gives way to the built-in prompt; a value found
+    // now replaces that in turn.
+    if (s.saved_caps_prompt != nullptr) {
+        release(const_cast<char16_t*>(s.caps_prompt));
+        s.caps_prompt = s.saved_caps_prompt;
+        s.saved_caps_prompt = nullptr;
+    }
+    if (prompt != nullptr) {
+        s.saved_caps_prompt = s.caps_prompt;
+        s.caps_prompt = prompt;
+    }
+    SettingsChanged();
+}
 
 std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
     LibraryState& s = library_state;
@@ -92,7 +102,7 @@ std::int32_t StartLibrary(const char16_t* data_folder, std::int32_t language) {
     read_configuration(language);
     SettingsChanged();
 
-    s.table_set = CreateTableSet(data_folder, ClassifyChar);
+    s.table_set = CreateTableSet(data_folder);
     if (s.table_set == nullptr) return NRV_UDT_INIT_FAILED;
     LoadLanguage(*s.table_set, language);
     if (s.table_set->current == nullptr || s.table_set->current->status != TableReady) {
