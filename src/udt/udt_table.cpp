@@ -6,6 +6,7 @@
 
 #include "platform/allocator.h"
 #include "udt/file_head.h"
+#include "udt/udt_check.h"
 #include "udt/udt_format.h"
 
 namespace nrv {
@@ -27,80 +28,20 @@ void clear_positions(UdtTable& table) {
     table.fault = TableFault{};
 }
 
-TableStatus invalid(UdtTable& table, TableFault::Check check, std::uint64_t found,
-                    std::uint64_t expected = 0, std::uint64_t content_length = 0) {
-    table.fault = {check, found, expected, content_length};
-    return TableInvalid;
-}
-
 }  // namespace
 
-// Every length below comes from the file and is compared in 64 bits, so no
-// value near 2^32 can wrap into a small one and pass.
 TableStatus ValidateTable(UdtTable& table, const std::uint8_t* bytes, std::size_t readable,
                           std::uint64_t file_size) {
     clear_positions(table);
-
-    // Size: the file is exactly its content and the trailer.  Anything
-    // shorter than a trailer cannot be, and its content length is not read;
-    // nor is anything of a file larger than a data file can be.
-    if (bytes == nullptr || file_size < kTrailerLength || readable < kFileHeadLength) {
-        return invalid(table, TableFault::SizeUnderTrailer, file_size);
+    udt_check::Layout layout;
+    if (!udt_check::Validate(bytes, readable, file_size, &layout, &table.fault)) {
+        return TableInvalid;
     }
-    if (file_size > kLargestFile) {
-        return invalid(table, TableFault::SizeOverLargest, file_size, kLargestFile);
-    }
-    const std::uint64_t content_length = read_u32(bytes + kContentLengthOffset);
-    if (content_length + kTrailerLength != file_size) {
-        return invalid(table, TableFault::Size, file_size, content_length + kTrailerLength,
-                       content_length);
-    }
-    // Only the head was read, and it has changed since: the file is judged
-    // by what was read of it.
-    if (readable < file_size) {
-        return invalid(table, TableFault::Size, readable, content_length + kTrailerLength,
-                       content_length);
-    }
-
-    const std::uint16_t version = read_u16(bytes + kVersionOffset);
-    if (version != kOlderVersion && version != kVersion) {
-        return invalid(table, TableFault::Version, version);
-    }
-
-    const std::uint16_t sum = CheckWordSum(bytes, content_length);
-    const std::uint16_t stored = read_u16(bytes + content_length + kCheckWordOffset);
-    if (sum != stored) return invalid(table, TableFault::CheckWord, stored, sum);
-
-    // Regions: the records section holds at least its head, the dictionary's
-    // head lies in the content after it, and the dictionary ends inside the
-    // content.  The name pool is what remains up to the content's end.
-    if (content_length < kFileHeadLength + kRecordsHeadLength) {
-        return invalid(table, TableFault::ContentUnderHeads, content_length);
-    }
-    const std::uint64_t records_length = read_u32(bytes + kRecordsLengthOffset);
-    if (records_length < kRecordsHeadLength) {
-        return invalid(table, TableFault::RecordsUnderHead, records_length);
-    }
-    const std::uint64_t dictionary_at = kFileHeadLength + records_length;
-    if (dictionary_at + kDictionaryHeadLength > content_length) {
-        return invalid(table, TableFault::RecordsPastRoom, records_length,
-                       content_length - kFileHeadLength - kDictionaryHeadLength);
-    }
-    const std::uint64_t dictionary_length =
-        read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
-    if (dictionary_length < kDictionaryHeadLength ||
-        dictionary_at + dictionary_length > content_length) {
-        return invalid(table, TableFault::DictionaryLength, dictionary_length,
-                       content_length - dictionary_at);
-    }
-
-    const auto record_count =
-        static_cast<std::size_t>((records_length - kRecordsHeadLength) / kRecordLength);
     table.records_begin = reinterpret_cast<const CharRecord*>(bytes + kRecordsOffset);
-    table.records_end = table.records_begin + record_count;
-    table.dictionary = bytes + dictionary_at;
-    table.name_pool = table.dictionary + dictionary_length;
-    table.content_end = bytes + content_length;
+    table.records_end = table.records_begin + layout.record_count;
+    table.dictionary = bytes + layout.dictionary;
+    table.name_pool = bytes + layout.name_pool;
+    table.content_end = bytes + layout.content_length;
     return TableReady;
 }
 

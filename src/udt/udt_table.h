@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "udt/byte_access.h"
+#include "udt/udt_check.h"
 #include "udt/udt_format.h"
 
 namespace nrv {
@@ -65,24 +66,7 @@ struct RecordIndex {
 
 // The check that made a file TableInvalid, with the value the file gave and
 // the one the check wanted: what a host is told about a file it cannot use.
-struct TableFault {
-    enum Check : std::uint8_t {
-        None,
-        Size,               // found: the size; expected: content length + 16
-        SizeUnderTrailer,   // found: the size
-        SizeOverLargest,    // found: the size; expected: the largest a data file can be
-        Version,            // found: the version
-        CheckWord,          // found: the stored word; expected: the sum
-        ContentUnderHeads,  // found: the content length
-        RecordsUnderHead,   // found: the records length
-        RecordsPastRoom,    // found: the records length; expected: the most that leaves room
-        DictionaryLength,   // found: the dictionary length; expected: the rest of the content
-    };
-    Check check = None;
-    std::uint64_t found = 0;
-    std::uint64_t expected = 0;
-    std::uint64_t content_length = 0;
-};
+using TableFault = udt_check::Fault;
 
 struct UdtTable {
     TableStatus status = TableOpenFailed;

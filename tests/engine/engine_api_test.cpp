@@ -293,6 +293,16 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
     write_file(data / "Chr01031.udt", "");
     write_file(data / "Chr00044.udt",
                read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / "version_20.udt"));
+    // One file for each check that the version and the check word leave.
+    const char* faults[] = {"truncated_in_file_head",       "truncated_by_one_byte",
+                            "records_length_under_head",    "records_past_content",
+                            "dictionary_length_under_head", "truncated_after_file_head"};
+    for (int i = 0; i < 6; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Chr0000%d.udt", i + 1);
+        write_file(data / name,
+                   read_file(fs::path(NRV_TEST_BAD_DATA_DIR) / (std::string(faults[i]) + ".udt")));
+    }
     struct Case {
         std::int32_t language;
         nrv_status status;
@@ -305,6 +315,20 @@ TEST(EngineOpen, FailsWithTheFileAndTheCheckInItsMessage) {
         {100000, NRV_E_INVALID_FILE, "Chr00044.udt",
          "TableInvalid (4): version 20, expected 21 or 22"},
         {-1, NRV_E_INVALID_FILE, "Chr00044.udt", "version 20"},
+        {1, NRV_E_INVALID_FILE, "Chr00001.udt",
+         "TableInvalid (4): size 8 bytes, expected at least 16 (the trailer); rebuild it"},
+        {2, NRV_E_INVALID_FILE, "Chr00002.udt",
+         "TableInvalid (4): size 331 bytes, expected 332 (content length 316 + 16)"},
+        {3, NRV_E_INVALID_FILE, "Chr00003.udt",
+         "TableInvalid (4): regions records length 8, expected at least 16 (its head)"},
+        {4, NRV_E_INVALID_FILE, "Chr00004.udt",
+         "TableInvalid (4): regions records length 316, expected at most 292 (room for the "
+         "dictionary's head in the content)"},
+        {5, NRV_E_INVALID_FILE, "Chr00005.udt",
+         "TableInvalid (4): regions dictionary length 4, expected at least 8 and at most 186 "
+         "(the rest of the content)"},
+        {6, NRV_E_INVALID_FILE, "Chr00006.udt",
+         "TableInvalid (4): size 16 bytes, expected 332 (content length 316 + 16)"},
     };
     for (const Case& c : cases) {
         nrv_engine* engine = reinterpret_cast<nrv_engine*>(&data);

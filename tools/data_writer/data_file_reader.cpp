@@ -9,6 +9,7 @@
 #include "file_system.h"
 #include "udt/companion_format.h"
 #include "udt/name_entry.h"
+#include "udt/udt_check.h"
 #include "udt/udt_format.h"
 
 namespace nrv::data_writer {
@@ -159,78 +160,67 @@ DecodedName decode_name(const Bytes& file, const Regions& regions, std::uint32_t
     return decode.name;
 }
 
-// Size, version and check word, in the order the library makes them, of a
-// file of file_size bytes whose first bytes are file.
+// A check's fault in the report's two parts, what was found and what was
+// expected, in the words the engine's message uses.
+void judge_by(DataFileTest& test, const udt_check::Fault& fault, const udt_check::Fault& wording) {
+    char found[96];
+    char expected[128];
+    udt_check::DescribeFound(wording, found, sizeof found);
+    udt_check::DescribeExpected(wording, expected, sizeof expected);
+    judge(test, fault.check == udt_check::Fault::None, found, expected);
+}
+
+// Size, version and check word, as the library makes them, of a file of
+// file_size bytes whose first bytes are file.  Each is judged where the
+// file reaches what it reads, so that a wrong size does not hide a wrong
+// version; the library stops at the first.
 void run_library_tests(const Bytes& file, std::uint64_t file_size, DataFileReport& report,
                        Tests& tests) {
-    DataFileTest& size = tests.size;
-    DataFileTest& version = tests.version;
-    DataFileTest& check = tests.check;
+    using udt_check::Fault;
     report.file_size = file_size;
-
     if (file.size() >= 2) {
         report.version = file.u16(layout::kVersionOffset);
-        judge(version,
-              report.version == layout::kOlderVersion || report.version == layout::kVersion,
-              std::to_string(report.version), "21 or 22");
+        const Fault version = udt_check::CheckVersion(file.data());
+        judge_by(tests.version, version, {Fault::Version, report.version, layout::kVersion});
     }
-    if (file_size < layout::kTrailerLength || file.size() < layout::kContentLengthOffset + 4) {
-        fail(size, std::to_string(file_size) + " bytes", "at least 16 (the trailer)");
+    const Fault size = udt_check::CheckSize(file.data(), file.size(), file_size);
+    if (size.check == Fault::SizeUnderTrailer) {
+        judge_by(tests.size, size, size);
         return;
     }
     report.content_length = file.u32(layout::kContentLengthOffset);
     const std::uint64_t expected_size =
         std::uint64_t{report.content_length} + layout::kTrailerLength;
-    judge(size, file_size == expected_size, std::to_string(file_size) + " bytes",
-          std::to_string(expected_size) + " (content length " +
-              std::to_string(report.content_length) + " + 16)");
+    judge_by(tests.size, size, {Fault::Size, file_size, expected_size, report.content_length});
     // The check word is judged where the file reaches it; ReadDataFileStart
     // reads that far.
     const std::uint64_t check_at = std::uint64_t{report.content_length} + layout::kCheckWordOffset;
     if (check_at + 2 > file.size()) return;
     report.content_sum = layout::CheckWordSum(file.data(), report.content_length);
     report.stored_check_word = file.u16(check_at);
-    judge(check, report.stored_check_word == report.content_sum, hex16(report.stored_check_word),
-          hex16(report.content_sum));
+    judge_by(tests.check, udt_check::CheckSum(file.data(), report.content_length),
+             {Fault::CheckWord, report.stored_check_word, report.content_sum});
 }
 
 // The regions the library sets up when it loads a file, with the tests it
-// makes on them: a content that holds both heads, a records section of at
-// least its head, and a dictionary whose head and body lie in the content.
+// makes on them.
 void run_region_test(const Bytes& file, DataFileReport& report, Tests& tests, Regions& regions) {
     DataFileTest& test = tests.regions;
+    udt_check::Layout found;
+    const udt_check::Fault fault =
+        udt_check::CheckRegions(file.data(), report.content_length, &found);
     regions.content_end = report.content_length;
-    if (layout::kFileHeadLength + layout::kRecordsHeadLength > regions.content_end) {
-        return fail(test, "content length " + std::to_string(regions.content_end),
-                    "at least 32 (the file head and the records head)");
+    if (report.content_length >= layout::kFileHeadLength + layout::kRecordsHeadLength) {
+        report.records_length = file.u32(layout::kRecordsLengthOffset);
     }
-    report.records_length = file.u32(layout::kRecordsLengthOffset);
-    const std::uint64_t records_length = report.records_length;
-    if (records_length < layout::kRecordsHeadLength) {
-        return fail(test, "records length " + std::to_string(records_length),
-                    "at least 16 (its head)");
-    }
-    regions.records_end = layout::kFileHeadLength + records_length;
-    regions.dictionary = regions.records_end;
-    if (regions.dictionary + layout::kDictionaryHeadLength > regions.content_end) {
-        return fail(test, "records length " + std::to_string(records_length),
-                    "at most " +
-                        std::to_string(regions.content_end - layout::kFileHeadLength -
-                                       layout::kDictionaryHeadLength) +
-                        " (room for the dictionary's head in the content)");
-    }
-    report.dictionary_length = file.u32(regions.dictionary + layout::kDictionaryLengthOffset);
-    const std::uint64_t dictionary_room = regions.content_end - regions.dictionary;
-    if (report.dictionary_length < layout::kDictionaryHeadLength ||
-        report.dictionary_length > dictionary_room) {
-        return fail(test, "dictionary length " + std::to_string(report.dictionary_length),
-                    "at least 8 and at most " + std::to_string(dictionary_room) +
-                        " (the rest of the content)");
-    }
-    regions.dictionary_end = regions.dictionary + report.dictionary_length;
-    regions.pool = regions.dictionary_end;
-    pass(test, "records length " + std::to_string(records_length) + ", dictionary length " +
-                   std::to_string(report.dictionary_length));
+    if (fault.check != udt_check::Fault::None) return judge_by(test, fault, fault);
+    report.dictionary_length = static_cast<std::uint32_t>(found.dictionary_length);
+    regions.records_end = found.dictionary;
+    regions.dictionary = found.dictionary;
+    regions.dictionary_end = found.name_pool;
+    regions.pool = found.name_pool;
+    pass(test, "records length " + std::to_string(found.records_length) + ", dictionary length " +
+                   std::to_string(found.dictionary_length));
 }
 
 // The records: as many whole ones as fit, as the library reads them; a sound

@@ -80,10 +80,7 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
         return;
     }
     std::snprintf(file, sizeof file, "%cChr%05d.udt", separator, number);
-    using nrv::TableFault;
-    const TableFault& f = opening.fault;
-    const auto u = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-    char why[320];
+    char why[400];
     switch (opening.status) {
         case nrv::TableOpenFailed:
             std::snprintf(why, sizeof why,
@@ -103,58 +100,8 @@ void write_message(char* message, std::size_t size, const char* folder, std::int
             }
             break;
         default: {
-            char test[240];
-            switch (f.check) {
-                case TableFault::SizeUnderTrailer:
-                    std::snprintf(test, sizeof test,
-                                  "size %llu bytes, expected at least 16 (the trailer)",
-                                  u(f.found));
-                    break;
-                case TableFault::SizeOverLargest:
-                    std::snprintf(test, sizeof test,
-                                  "size %llu bytes, expected at most %llu (the largest a data "
-                                  "file can be)",
-                                  u(f.found), u(f.expected));
-                    break;
-                case TableFault::Size:
-                    std::snprintf(test, sizeof test,
-                                  "size %llu bytes, expected %llu (content length %llu + 16)",
-                                  u(f.found), u(f.expected), u(f.content_length));
-                    break;
-                case TableFault::Version:
-                    std::snprintf(test, sizeof test, "version %llu, expected 21 or 22", u(f.found));
-                    break;
-                case TableFault::CheckWord:
-                    std::snprintf(test, sizeof test, "check word 0x%04llx, expected 0x%04llx",
-                                  u(f.found), u(f.expected));
-                    break;
-                case TableFault::ContentUnderHeads:
-                    std::snprintf(test, sizeof test,
-                                  "regions content length %llu, expected at least 32 (the file "
-                                  "head and the records head)",
-                                  u(f.found));
-                    break;
-                case TableFault::RecordsUnderHead:
-                    std::snprintf(test, sizeof test,
-                                  "regions records length %llu, expected at least 16 (its head)",
-                                  u(f.found));
-                    break;
-                case TableFault::RecordsPastRoom:
-                    std::snprintf(test, sizeof test,
-                                  "regions records length %llu, expected at most %llu (room for "
-                                  "the dictionary's head in the content)",
-                                  u(f.found), u(f.expected));
-                    break;
-                case TableFault::DictionaryLength:
-                    std::snprintf(test, sizeof test,
-                                  "regions dictionary length %llu, expected at least 8 and at "
-                                  "most %llu (the rest of the content)",
-                                  u(f.found), u(f.expected));
-                    break;
-                default:
-                    std::snprintf(test, sizeof test, "a check failed");
-                    break;
-            }
+            char test[320];
+            nrv::udt_check::Describe(opening.fault, test, sizeof test);
             std::snprintf(why, sizeof why, "TableInvalid (4): %s; rebuild it with udt build", test);
             break;
         }
