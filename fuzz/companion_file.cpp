@@ -73,8 +73,7 @@ void check_file(const nrv::CompanionFile& file, const std::uint8_t* bytes, bool 
     nrv::companion_check::Layout layout;
     nrv::companion_check::Fault fault;
     const std::uint64_t size =
-        std::uint64_t{nrv::companion_check::u32_at(bytes + format::kContentLengthOffset)} +
-        format::kTrailerLength;
+        std::uint64_t{nrv::read_u32(bytes + format::kContentLengthOffset)} + format::kTrailerLength;
     FUZZ_CHECK(nrv::companion_check::Validate(bytes, size, &layout, &fault));
 
     // Every sequence's units, spelt from the tree depth first.

@@ -1,5 +1,5 @@
-#include "api/exports/build_text.h"
 #include "fuzz_support.h"
+#include "api/exports/build_text.h"
 
 #include <cstdio>
 #include <cstdlib>

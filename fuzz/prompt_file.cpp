@@ -4,9 +4,9 @@
 // present, SavedCapsPrompt is held exactly while a prompt from a file is in
 // force, and nothing but that prompt is allocated.  A prompt of plain
 // printable units, without quote or backslash, survives the round trip.
-#include "api/exports/start_stop.h"
 #include "config/prompt_file.h"
 #include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 #include "fuzz_support.h"
 #include "platform/allocator.h"
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "udt/byte_access.h"
 #include "udt/companion_format.h"
 #include "udt/name_entry.h"
 #include "udt/plural_rule.h"
@@ -78,25 +79,14 @@ struct Layout {
     std::uint8_t default_flags = 0;
 };
 
-inline std::uint16_t u16_at(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t u24_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16);
-}
-inline std::uint32_t u32_at(const std::uint8_t* p) {
-    return u24_at(p) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // A node's fields, read from a sound layout (i below its node count).
 inline char16_t NodeUnit(const Layout& layout, std::uint32_t i) {
-    return static_cast<char16_t>(u16_at(layout.nodes + companion_format::kNodeLength * i +
-                                        companion_format::kNodeUnitOffset));
+    return static_cast<char16_t>(read_u16(layout.nodes + companion_format::kNodeLength * i +
+                                          companion_format::kNodeUnitOffset));
 }
 inline std::uint32_t ChildCount(const Layout& layout, std::uint32_t i) {
-    return u16_at(layout.nodes + companion_format::kNodeLength * i +
-                  companion_format::kNodeChildOffset);
+    return read_u16(layout.nodes + companion_format::kNodeLength * i +
+                    companion_format::kNodeChildOffset);
 }
 inline bool Marked(const Layout& layout, std::uint32_t i) {
     return ((layout.marks[i / 8] >> (i % 8)) & 1) != 0;
@@ -120,7 +110,7 @@ inline void IndexNodes(const Layout& layout, std::uint32_t* first_child, std::ui
 
 // A sequence's first name, and its second (the first where it has none).
 inline std::uint32_t FirstName(const Layout& layout, std::uint32_t sequence) {
-    return u24_at(layout.first_names + companion_format::kNameLength * sequence);
+    return read_u24(layout.first_names + companion_format::kNameLength * sequence);
 }
 
 // A plural form of a sound layout (i below its form count): its category,
@@ -135,17 +125,17 @@ inline plural_rule::Category PluralFormCategory(const Layout& layout, std::uint3
         PluralFormAt(layout, i)[companion_format::kFormCategoryOffset]);
 }
 inline std::uint32_t PluralFormTemplate(const Layout& layout, std::uint32_t i) {
-    return u32_at(PluralFormAt(layout, i) + companion_format::kFormTemplateOffset);
+    return read_u32(PluralFormAt(layout, i) + companion_format::kFormTemplateOffset);
 }
 inline std::uint32_t PluralFormConditions(const Layout& layout, std::uint32_t i) {
-    return u16_at(PluralFormAt(layout, i) + companion_format::kFormConditionCountOffset);
+    return read_u16(PluralFormAt(layout, i) + companion_format::kFormConditionCountOffset);
 }
 inline plural_rule::Condition PluralCondition(const Layout& layout, std::uint32_t k) {
     using namespace companion_format;
     const std::uint8_t* c =
         PluralFormAt(layout, layout.plural_form_count) + kConditionLength * std::uint64_t{k};
-    return {u32_at(c + kConditionModulusOffset), u32_at(c + kConditionLowOffset),
-            u32_at(c + kConditionHighOffset), c[kConditionFlagsOffset]};
+    return {read_u32(c + kConditionModulusOffset), read_u32(c + kConditionLowOffset),
+            read_u32(c + kConditionHighOffset), c[kConditionFlagsOffset]};
 }
 
 namespace detail {
@@ -159,7 +149,7 @@ inline const std::uint8_t* entry_of(const std::uint8_t* table, std::uint32_t cou
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
         const std::uint8_t* entry = table + length * middle;
-        const std::uint32_t number = u24_at(entry);
+        const std::uint32_t number = read_u24(entry);
         if (number == sequence) return entry;
         if (number < sequence) {
             low = middle + 1;
@@ -176,7 +166,7 @@ inline std::uint32_t SecondName(const Layout& layout, std::uint32_t sequence) {
     using namespace companion_format;
     const std::uint8_t* entry = detail::entry_of(layout.second_names, layout.second_name_count,
                                                  kSecondNameLength, sequence);
-    return entry == nullptr ? FirstName(layout, sequence) : u24_at(entry + kSecondNameNameOffset);
+    return entry == nullptr ? FirstName(layout, sequence) : read_u24(entry + kSecondNameNameOffset);
 }
 
 // A sequence's class and flags.
@@ -336,14 +326,14 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
     }
     for (std::uint64_t i = 0; i < 4; ++i) {
         if (bytes[kMagicOffset + i] != kMagic[i]) {
-            return fail(fault, Fault::Magic, u32_at(bytes + kMagicOffset));
+            return fail(fault, Fault::Magic, read_u32(bytes + kMagicOffset));
         }
     }
-    const std::uint16_t version = u16_at(bytes + kVersionOffset);
+    const std::uint16_t version = read_u16(bytes + kVersionOffset);
     if (version != kVersion && version != kOlderVersion) {
         return fail(fault, Fault::Version, version, kVersion);
     }
-    const std::uint64_t content = u32_at(bytes + kContentLengthOffset);
+    const std::uint64_t content = read_u32(bytes + kContentLengthOffset);
     if (content + kTrailerLength != size) {
         return fail(fault, Fault::Size, size, content + kTrailerLength);
     }
@@ -351,17 +341,17 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
     // by what was read of it.
     if (readable < size) return fail(fault, Fault::Size, readable, content + kTrailerLength);
     const std::uint16_t sum = udt_format::CheckWordSum(bytes, content);
-    const std::uint16_t stored = u16_at(bytes + content + udt_format::kCheckWordOffset);
+    const std::uint16_t stored = read_u16(bytes + content + udt_format::kCheckWordOffset);
     if (sum != stored) return fail(fault, Fault::CheckWord, stored, sum);
 
-    const std::uint64_t nodes = u32_at(bytes + kNodeCountOffset);
-    const std::uint64_t sequences = u32_at(bytes + kSequenceCountOffset);
-    const std::uint64_t classes = u32_at(bytes + kClassCountOffset);
-    const std::uint64_t seconds = u32_at(bytes + kSecondNameCountOffset);
-    const std::uint64_t dictionary = u32_at(bytes + kDictionaryLengthOffset);
-    const std::uint64_t pool = u32_at(bytes + kPoolLengthOffset);
+    const std::uint64_t nodes = read_u32(bytes + kNodeCountOffset);
+    const std::uint64_t sequences = read_u32(bytes + kSequenceCountOffset);
+    const std::uint64_t classes = read_u32(bytes + kClassCountOffset);
+    const std::uint64_t seconds = read_u32(bytes + kSecondNameCountOffset);
+    const std::uint64_t dictionary = read_u32(bytes + kDictionaryLengthOffset);
+    const std::uint64_t pool = read_u32(bytes + kPoolLengthOffset);
     const std::uint64_t plurals =
-        version == kOlderVersion ? 0 : u32_at(bytes + kPluralsLengthOffset);
+        version == kOlderVersion ? 0 : read_u32(bytes + kPluralsLengthOffset);
     const std::uint64_t nodes_at = kHeadLength;
     const std::uint64_t marks_at = nodes_at + kNodeLength * nodes;
     const std::uint64_t names_at = marks_at + MarkBytes(nodes);
@@ -443,16 +433,16 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
     }
 
     for (std::uint32_t j = 0; j < found.class_count; ++j) {
-        const std::uint32_t number = u24_at(found.classes + kClassLength * j);
+        const std::uint32_t number = read_u24(found.classes + kClassLength * j);
         if (number >= sequences ||
-            (j > 0 && number <= u24_at(found.classes + kClassLength * (j - 1)))) {
+            (j > 0 && number <= read_u24(found.classes + kClassLength * (j - 1)))) {
             return fail(fault, Fault::ClassEntry, j, number);
         }
     }
     for (std::uint32_t j = 0; j < found.second_name_count; ++j) {
-        const std::uint32_t number = u24_at(found.second_names + kSecondNameLength * j);
+        const std::uint32_t number = read_u24(found.second_names + kSecondNameLength * j);
         if (number >= sequences ||
-            (j > 0 && number <= u24_at(found.second_names + kSecondNameLength * (j - 1)))) {
+            (j > 0 && number <= read_u24(found.second_names + kSecondNameLength * (j - 1)))) {
             return fail(fault, Fault::SecondName, j, number);
         }
     }
@@ -467,7 +457,7 @@ inline bool Validate(const std::uint8_t* bytes, std::uint64_t readable, std::uin
         return false;
     }
     for (int t = 0; t < kTextCount; ++t) {
-        found.texts[t] = u32_at(bytes + kTextsOffset + 4 * static_cast<std::uint64_t>(t));
+        found.texts[t] = read_u32(bytes + kTextsOffset + 4 * static_cast<std::uint64_t>(t));
         if (found.texts[t] == kNoText) continue;
         detail::PartCount parts;
         if (!name_entry::Walk(found.names, found.texts[t], parts)) {

@@ -51,6 +51,16 @@ inline constexpr std::uint64_t kDefaultClassOffset = 54;      // the class of mo
 inline constexpr std::uint64_t kDefaultFlagsOffset = 55;      // and their flags
 inline constexpr std::uint64_t kPluralsLengthOffset = 56;     // Q bytes of plural forms
 
+// The head's fields lie one after another, each of its width.
+static_assert(kVersionOffset == kMagicOffset + 4 && kContentLengthOffset == kVersionOffset + 4 &&
+              kNodeCountOffset == kContentLengthOffset + 4 &&
+              kSequenceCountOffset == kNodeCountOffset + 4 &&
+              kClassCountOffset == kSequenceCountOffset + 4 &&
+              kSecondNameCountOffset == kClassCountOffset + 4 &&
+              kDictionaryLengthOffset == kSecondNameCountOffset + 4 &&
+              kPoolLengthOffset == kDictionaryLengthOffset + 4 &&
+              kTextsOffset == kPoolLengthOffset + 4);
+
 // ---- the texts ------------------------------------------------------------------
 
 // The texts in the order of their name positions in the head.
@@ -59,6 +69,14 @@ inline constexpr int kRepeatTemplate = 0;
 inline constexpr int kDecimalSeparator = 1;
 inline constexpr int kDecimalWord = 2;
 inline constexpr int kGroupSeparator = 3;
+
+// The grouping, the defaults and the plural forms' length follow the texts,
+// and the head holds them.
+static_assert(kGroupingOffset == kTextsOffset + 4 * kTextCount &&
+              kDefaultClassOffset == kGroupingOffset + 2 &&
+              kDefaultFlagsOffset == kDefaultClassOffset + 1 &&
+              kPluralsLengthOffset > kDefaultFlagsOffset &&
+              kPluralsLengthOffset + 4 <= kHeadLength);
 
 // The name position of a text the file does not give.
 inline constexpr std::uint32_t kNoText = 0xFFFFFFFF;

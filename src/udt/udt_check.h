@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "udt/byte_access.h"
 #include "udt/udt_format.h"
 
 namespace nrv::udt_check {
@@ -50,12 +51,6 @@ struct Layout {
 
 namespace detail {
 
-inline std::uint16_t u16_at(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t u32_at(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(u16_at(p)) | (static_cast<std::uint32_t>(u16_at(p + 2)) << 16);
-}
 inline bool fail(Fault* fault, Fault::Check check, std::uint64_t found, std::uint64_t expected = 0,
                  std::uint64_t content_length = 0) {
     *fault = {check, found, expected, content_length};
@@ -82,7 +77,7 @@ inline Fault CheckSize(const std::uint8_t* bytes, std::uint64_t readable, std::u
         detail::fail(&f, Fault::SizeUnderTrailer, size, kTrailerLength);
     } else if (size > kLargestFile) {
         detail::fail(&f, Fault::SizeOverLargest, size, kLargestFile);
-    } else if (const std::uint64_t content = detail::u32_at(bytes + kContentLengthOffset);
+    } else if (const std::uint64_t content = read_u32(bytes + kContentLengthOffset);
                content + kTrailerLength != size) {
         detail::fail(&f, Fault::Size, size, content + kTrailerLength, content);
     } else if (readable < size) {
@@ -96,7 +91,7 @@ inline Fault CheckSize(const std::uint8_t* bytes, std::uint64_t readable, std::u
 inline Fault CheckVersion(const std::uint8_t* bytes) {
     using namespace udt_format;
     Fault f;
-    const std::uint16_t version = detail::u16_at(bytes + kVersionOffset);
+    const std::uint16_t version = read_u16(bytes + kVersionOffset);
     if (version != kOlderVersion && version != kVersion) {
         detail::fail(&f, Fault::Version, version, kVersion);
     }
@@ -109,7 +104,7 @@ inline Fault CheckSum(const std::uint8_t* bytes, std::uint64_t content) {
     using namespace udt_format;
     Fault f;
     const std::uint16_t sum = CheckWordSum(bytes, content);
-    const std::uint16_t stored = detail::u16_at(bytes + content + kCheckWordOffset);
+    const std::uint16_t stored = read_u16(bytes + content + kCheckWordOffset);
     if (sum != stored) detail::fail(&f, Fault::CheckWord, stored, sum);
     return f;
 }
@@ -126,23 +121,24 @@ inline Fault CheckRegions(const std::uint8_t* bytes, std::uint64_t content, Layo
         fail(&f, Fault::ContentUnderHeads, content, kFileHeadLength + kRecordsHeadLength);
         return f;
     }
-    const std::uint64_t records = detail::u32_at(bytes + kRecordsLengthOffset);
+    const std::uint64_t records = read_u32(bytes + kRecordsLengthOffset);
     if (records < kRecordsHeadLength) {
         fail(&f, Fault::RecordsUnderHead, records, kRecordsHeadLength);
         return f;
     }
     const std::uint64_t dictionary_at = kFileHeadLength + records;
     if (dictionary_at + kDictionaryHeadLength > content) {
-        fail(&f, Fault::RecordsPastRoom, records, content - kFileHeadLength - kDictionaryHeadLength);
+        fail(&f, Fault::RecordsPastRoom, records,
+             content - kFileHeadLength - kDictionaryHeadLength);
         return f;
     }
-    const std::uint64_t dictionary = detail::u32_at(bytes + dictionary_at + kDictionaryLengthOffset);
+    const std::uint64_t dictionary = read_u32(bytes + dictionary_at + kDictionaryLengthOffset);
     if (dictionary < kDictionaryHeadLength || dictionary_at + dictionary > content) {
         fail(&f, Fault::DictionaryLength, dictionary, content - dictionary_at);
         return f;
     }
-    *layout = {content, records, (records - kRecordsHeadLength) / kRecordLength, dictionary_at,
-               dictionary, dictionary_at + dictionary};
+    *layout = {content,       records,    (records - kRecordsHeadLength) / kRecordLength,
+               dictionary_at, dictionary, dictionary_at + dictionary};
     return f;
 }
 
@@ -238,8 +234,7 @@ inline void DescribeExpected(const Fault& f, char* out, std::size_t size) {
             std::snprintf(out, size, "at least %llu (its head)", u(kRecordsHeadLength));
             break;
         case Fault::RecordsPastRoom:
-            std::snprintf(out, size,
-                          "at most %llu (room for the dictionary's head in the content)",
+            std::snprintf(out, size, "at most %llu (room for the dictionary's head in the content)",
                           u(f.expected));
             break;
         case Fault::DictionaryLength:

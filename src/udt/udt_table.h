@@ -35,6 +35,11 @@ struct CharRecord {
     std::uint8_t second_name[4];
 };
 static_assert(sizeof(CharRecord) == udt_format::kRecordLength && alignof(CharRecord) == 1);
+static_assert(offsetof(CharRecord, code) == udt_format::kRecordCodeOffset &&
+              offsetof(CharRecord, flags) == udt_format::kRecordFlagsOffset &&
+              offsetof(CharRecord, char_class) == udt_format::kRecordClassOffset &&
+              offsetof(CharRecord, first_name) == udt_format::kRecordFirstNameOffset &&
+              offsetof(CharRecord, second_name) == udt_format::kRecordSecondNameOffset);
 
 inline std::uint32_t record_code(const CharRecord& r) {
     return read_u32(r.code);

@@ -64,11 +64,10 @@ CompanionReport ReadCompanionFile(std::string_view bytes, std::uint64_t file_siz
         fault.check != companion_check::Fault::Version) {
         fault.check = companion_check::Fault::Size;
         fault.found = file_size;
-        fault.expected =
-            bytes.size() >= layout::kContentLengthOffset + 4
-                ? std::uint64_t{companion_check::u32_at(data + layout::kContentLengthOffset)} +
-                      layout::kTrailerLength
-                : 0;
+        fault.expected = bytes.size() >= layout::kContentLengthOffset + 4
+                             ? std::uint64_t{read_u32(data + layout::kContentLengthOffset)} +
+                                   layout::kTrailerLength
+                             : 0;
     }
     char text[320] = {};
     companion_check::Describe(fault, text, sizeof text);

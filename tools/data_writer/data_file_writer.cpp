@@ -77,30 +77,32 @@ std::string write_file(std::uint16_t version, const std::vector<DataFileRecord>&
                             " bytes; at most 4294967295 fit");
     }
 
+    // Every field at its offset in a region of zeros: what no reader
+    // interprets stays 0.
     Bytes file;
-    file.u16(version);
-    file.zeros(2);
-    file.u32(static_cast<std::uint32_t>(content_length));
-    file.zeros(8);
-    file.zeros(4);
-    file.u32(static_cast<std::uint32_t>(records_length));
-    file.zeros(8);
+    file.region(layout::kRecordsOffset);  // the file head and the records section's head
+    file.put_u16(layout::kVersionOffset, version);
+    file.put_u32(layout::kContentLengthOffset, static_cast<std::uint32_t>(content_length));
+    file.put_u32(layout::kRecordsLengthOffset, static_cast<std::uint32_t>(records_length));
     for (const DataFileRecord& record : records) {
-        file.u32(record.code);
-        file.u8(record.flags);
-        file.u8(record.char_class);
-        file.u32(pool.name_offset[names.index.at(record.first_name)]);
-        file.u32(pool.name_offset[names.index.at(record.second_name)]);
+        const std::size_t at = file.region(layout::kRecordLength);
+        file.put_u32(at + layout::kRecordCodeOffset, record.code);
+        file.put_u8(at + layout::kRecordFlagsOffset, record.flags);
+        file.put_u8(at + layout::kRecordClassOffset, record.char_class);
+        file.put_u32(at + layout::kRecordFirstNameOffset,
+                     pool.name_offset[names.index.at(record.first_name)]);
+        file.put_u32(at + layout::kRecordSecondNameOffset,
+                     pool.name_offset[names.index.at(record.second_name)]);
     }
-    file.zeros(4);
-    file.u32(static_cast<std::uint32_t>(dictionary_length));
+    const std::size_t dictionary_at = file.region(layout::kDictionaryHeadLength);
+    file.put_u32(dictionary_at + layout::kDictionaryLengthOffset,
+                 static_cast<std::uint32_t>(dictionary_length));
     file.str() += dictionary.bytes.view();
     file.str() += pool.bytes.view();
 
     const std::uint16_t check = check_word(file.str());
-    file.zeros(2);
-    file.u16(check);
-    file.zeros(12);
+    const std::size_t trailer_at = file.region(layout::kTrailerLength);
+    file.put_u16(trailer_at + layout::kCheckWordOffset, check);
     return std::move(file.str());
 }
 

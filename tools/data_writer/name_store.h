@@ -30,6 +30,24 @@ class Bytes {
         u16(static_cast<std::uint16_t>(v >> 16));
     }
     void zeros(std::size_t n) { out_.append(n, '\0'); }
+    // A field at its offset in what is written so far.
+    void put_u8(std::size_t at, std::uint8_t v) { out_[at] = static_cast<char>(v); }
+    void put_u16(std::size_t at, std::uint16_t v) {
+        put_u8(at, static_cast<std::uint8_t>(v));
+        put_u8(at + 1, static_cast<std::uint8_t>(v >> 8));
+    }
+    void put_u32(std::size_t at, std::uint32_t v) {
+        put_u16(at, static_cast<std::uint16_t>(v));
+        put_u16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    }
+    // Appends n zero bytes and gives the offset where they begin, for the
+    // fields of a region written at their offsets.
+    std::size_t region(std::size_t n) {
+        const std::size_t at = out_.size();
+        zeros(n);
+        return at;
+    }
+    std::size_t size() const { return out_.size(); }
     void units(const std::u16string& text) {
         for (char16_t unit : text) u16(static_cast<std::uint16_t>(unit));
     }
