@@ -109,7 +109,7 @@ class NameSteps {
     std::size_t prompt_units() const { return prompt_units_; }
 
   private:
-    static constexpr char16_t kBlank = u' ';
+    static constexpr char16_t kBlank = udt_format::kBlank;
 
     void speak(NameStep& name);
 

@@ -14,6 +14,7 @@
 #include "convert/text_builder.h"
 
 #include <climits>
+#include <iterator>
 
 #include "convert/char_info.h"
 #include "convert/reading_options.h"
@@ -24,7 +25,7 @@
 namespace nrv {
 namespace {
 
-constexpr char16_t kBlank = u' ';
+using udt_format::kBlank;
 
 // The count is a 32-bit result.  A conversion stops before the first unit
 // whose items would take it further, in a count-only call and a filling call
@@ -365,8 +366,10 @@ class Conversion {
     // numbers mode and {name} the name (a capital's CapsPrompt first).
     template <class Say>
     void put_run(Emit& e, WalkState& s, std::size_t count, bool capital, Say&& say) const {
-        static constexpr char16_t kCount[] = u"{count}";
-        static constexpr char16_t kName[] = u"{name}";
+        using companion_format::kCountPart;
+        using companion_format::kNamePart;
+        constexpr std::size_t kCountLength = std::size(kCountPart) - 1;
+        constexpr std::size_t kNameLength = std::size(kNamePart) - 1;
         const TextSpan t = texts_ != nullptr ? RepeatTemplateOf(*texts_, count) : TextSpan{};
         const auto at_key = [&t](std::size_t i, const char16_t* key, std::size_t n) {
             if (t.length - i < n) return false;
@@ -378,13 +381,13 @@ class Conversion {
         e.put(kBlank);
         const std::size_t before = e.count;
         for (std::size_t i = 0; i < t.length;) {
-            if (at_key(i, kCount, 7)) {
+            if (at_key(i, kCountPart, kCountLength)) {
                 put_count(e, count);
-                i += 7;
-            } else if (at_key(i, kName, 6)) {
+                i += kCountLength;
+            } else if (at_key(i, kNamePart, kNameLength)) {
                 if (capital) put_prompt(e);
                 say(e);
-                i += 6;
+                i += kNameLength;
             } else {
                 e.put(t.units[i++]);
             }

@@ -4,7 +4,7 @@
 namespace nrv {
 namespace {
 
-constexpr char16_t kBlank = u' ';
+using udt_format::kBlank;
 
 constexpr std::uint8_t nibble(unsigned items, bool break_after, bool keeps_pair = true) {
     return static_cast<std::uint8_t>(items | (break_after ? kBreakBit : 0) |

@@ -8,7 +8,7 @@
 namespace nrv {
 namespace {
 
-constexpr char16_t kBlank = u' ';
+using udt_format::kBlank;
 constexpr std::uint32_t kLastUnit = 0xFFFF;
 
 // The binary search over the records of indices low..high.

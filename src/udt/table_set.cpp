@@ -5,22 +5,14 @@
 #include <new>
 
 #include "platform/allocator.h"
+#include "udt/udt_format.h"
 
 namespace nrv {
 namespace {
 
-// The file number of a language: its own number when it has five digits,
-// otherwise the default language's.
-constexpr std::int32_t kDefaultLanguage = 44;
-constexpr std::int32_t kHighestFileNumber = 99999;
-
 // The units the path adds to the folder: the separator, "Chr", five digits
 // and ".udt".
 constexpr std::size_t kFileNameUnits = 1 + 3 + 5 + 4;
-
-std::int32_t file_number(std::int32_t language) {
-    return language >= 0 && language <= kHighestFileNumber ? language : kDefaultLanguage;
-}
 
 // Makes room for one more table; on failure the array stays as it was.
 bool grow_tables(UdtTableSet& set) {
@@ -49,7 +41,8 @@ UdtTable* create_table(const UdtTableSet& set, std::int32_t language) {
         release(table);
         return nullptr;
     }
-    if (!platform::FormatDataFilePath(table->path, capacity, set.folder, file_number(language))) {
+    if (!platform::FormatDataFilePath(table->path, capacity, set.folder,
+                                      udt_format::FileNumberOf(language))) {
         release(table->path);
         table->path = nullptr;
     }

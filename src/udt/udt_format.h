@@ -45,6 +45,18 @@ inline constexpr std::uint64_t kCheckWordOffset = 2;
 // A file's size is a 32-bit count.
 inline constexpr std::uint64_t kLargestFile = 0xFFFFFFFF;
 
+// ---- file names -------------------------------------------------------------
+// A language's files are named after its file number: the language number
+// itself when it has at most five digits, else that of the fallback
+// language, whose files every other number takes.
+
+inline constexpr std::int32_t kFallbackLanguage = 44;
+inline constexpr std::int32_t kHighestFileNumber = 99999;
+
+inline constexpr std::int32_t FileNumberOf(std::int32_t language) {
+    return language >= 0 && language <= kHighestFileNumber ? language : kFallbackLanguage;
+}
+
 // ---- records ------------------------------------------------------------------
 
 inline constexpr std::uint64_t kRecordLength = 14;
@@ -67,6 +79,10 @@ inline constexpr int kClassCount = 12;
 // more than its words.  A word entry is its count (one more than its units),
 // then its units.  Word indices count units from the dictionary section's
 // start, so the head's four units name no word.
+
+// The blank that joins the words of a word list, and that the conversion
+// puts around names and collapses runs into.
+inline constexpr char16_t kBlank = u' ';
 
 inline constexpr std::uint16_t kLiteralBit = 0x8000;
 inline constexpr std::uint16_t kCountMask = 0x7FFF;

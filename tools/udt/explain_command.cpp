@@ -8,6 +8,7 @@
 #include "reader_session.h"
 #include "source_format.h"
 #include "tool_io.h"
+#include "udt/udt_format.h"
 #include "utf.h"
 
 namespace nrv::udt_tool {
@@ -40,20 +41,21 @@ std::string help_text() {
            "it read there.\n";
 }
 
-struct FallbackRange {
-    std::uint32_t low;
-    std::uint32_t high;
-    std::uint32_t code;
-    const char* group;
-};
-
-// The groups of characters that share a pseudo-code's record when they have
-// none of their own.
-constexpr FallbackRange kFallbackRanges[] = {
-    {0x3400, 0x9FA5, 0x1001B, "CJK ideograph"}, {0xAC00, 0xD7A3, 0x1001C, "Hangul syllable"},
-    {0xD800, 0xDFFF, 0x1001D, "surrogate"},     {0xE000, 0xF8FF, 0x1001E, "private use"},
-    {0xF900, 0xFA2D, 0x1001B, "CJK ideograph"},
-};
+// The group of characters that a pseudo-code's record stands for.
+const char* group_of(std::uint32_t pseudo_code) {
+    switch (pseudo_code) {
+        case udt_format::kPseudoIdeograph:
+            return "CJK ideograph";
+        case udt_format::kPseudoHangul:
+            return "Hangul syllable";
+        case udt_format::kPseudoSurrogate:
+            return "surrogate";
+        case udt_format::kPseudoPrivate:
+            return "private use";
+        default:
+            return "default";
+    }
+}
 
 const ReadRecord* find_record(const std::vector<ReadRecord>& records, std::uint32_t code) {
     auto found = std::lower_bound(records.begin(), records.end(), code,
@@ -65,11 +67,8 @@ std::string record_column(const std::vector<ReadRecord>& records, char16_t unit,
                           const ReadRecord** record) {
     *record = find_record(records, unit);
     if (*record != nullptr) return "own";
-    std::uint32_t pseudo = 0x10000;
-    const char* group = "default";
-    for (const FallbackRange& range : kFallbackRanges) {
-        if (unit >= range.low && unit <= range.high) pseudo = range.code, group = range.group;
-    }
+    const std::uint32_t pseudo = udt_format::pseudo_code_of(unit);
+    const char* group = group_of(pseudo);
     *record = find_record(records, pseudo);
     return *record != nullptr ? UnitName(pseudo) + " " + group
                               : "none (" + UnitName(pseudo) + " missing)";

@@ -8,6 +8,7 @@
 
 #include "tool_io.h"
 #include "tool_platform.h"
+#include "udt/udt_format.h"
 #include "utf.h"
 
 namespace nrv::udt_tool {
@@ -172,7 +173,7 @@ std::filesystem::path BundledDataFolder() {
 }
 
 std::filesystem::path DataFilePath(const std::filesystem::path& folder, std::int32_t language) {
-    const std::int32_t number = language >= 0 && language <= 99999 ? language : 44;
+    const std::int32_t number = udt_format::FileNumberOf(language);
     char name[32];
     std::snprintf(name, sizeof name, "Chr%05d.udt", static_cast<int>(number));
     return folder / name;

@@ -2,70 +2,26 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace nrv::udt_tool {
 
-namespace {
+namespace utf8 = platform::utf8;
 
-// The code point of the multi-byte sequence at data[0 ..), which has left
-// bytes, and its length; 0 when it is not a whole, shortest, valid one.
-std::size_t read_sequence(const unsigned char* data, std::size_t left, std::uint32_t* code) {
-    const unsigned lead = data[0];
-    std::size_t length;
-    std::uint32_t lowest;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, *code = lead & 0x1Fu, lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, *code = lead & 0x0Fu, lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, *code = lead & 0x07u, lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > left) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned next = data[k];
-        if ((next & 0xC0) != 0x80) return 0;
-        *code = (*code << 6) | (next & 0x3Fu);
-    }
-    if (*code < lowest || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
-
+// The tool reads and writes UTF-8 through the library's own codec.
 bool AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out, std::size_t* bad_at) {
     const std::size_t size = bytes.size();
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     // No UTF-8 sequence gives more units than it has bytes, so the units
     // are written into room made once and the rest is cut off at the end.
     const std::size_t at = out.size();
     out.resize(at + size);
-    char16_t* const first = out.data() + at;
-    char16_t* to = first;
-    std::size_t i = 0;
-    bool good = true;
-    while (i < size) {
-        if (data[i] < 0x80) {
-            *to++ = static_cast<char16_t>(data[i]);
-            ++i;
-            continue;
-        }
-        std::uint32_t code = 0;
-        const std::size_t length = read_sequence(data + i, size - i, &code);
-        if (length == 0) {
-            good = false;
-            break;
-        }
-        if (code >= 0x10000) {
-            *to++ = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            *to++ = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            *to++ = static_cast<char16_t>(code);
-        }
-        i += length;
-    }
-    out.resize(at + static_cast<std::size_t>(to - first));
-    if (!good && bad_at != nullptr) *bad_at = i;
+    char16_t* to = out.data() + at;
+    std::size_t bad = 0;
+    const bool good =
+        utf8::DecodeWellFormed(reinterpret_cast<const std::uint8_t*>(bytes.data()), size, &bad,
+                               [&to](char16_t unit, std::size_t) { *to++ = unit; });
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    if (!good && bad_at != nullptr) *bad_at = bad;
     return good;
 }
 
@@ -102,21 +58,8 @@ std::u16string Utf8ToUtf16Lenient(std::string_view bytes) {
 }
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    std::uint8_t bytes[4];
+    out.append(reinterpret_cast<const char*>(bytes), utf8::EncodeCodePoint(c, bytes));
 }
 
 std::string Utf16ToUtf8(std::u16string_view units) {
@@ -127,18 +70,10 @@ std::string Utf16ToUtf8(std::u16string_view units) {
 }
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        std::uint32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) +
-                (static_cast<std::uint32_t>(units[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
+    utf8::Encode(units.data(), units.size(), utf8::LoneSurrogate::Replace, [&out](std::uint8_t b) {
+        out.push_back(static_cast<char>(b));
+        return true;
+    });
 }
 
 std::size_t CodePointCount(std::string_view text) {

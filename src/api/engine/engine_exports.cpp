@@ -61,7 +61,7 @@ char16_t* utf16_of(const char* utf8, bool* malformed) {
 void write_message(char* message, std::size_t size, const char* folder, std::int32_t language,
                    const nrv::EngineOpening& opening) {
     if (message == nullptr || size == 0) return;
-    const int number = language >= 0 && language <= 99999 ? static_cast<int>(language) : 44;
+    const int number = nrv::udt_format::FileNumberOf(language);
     const char separator = static_cast<char>(nrv::platform::kPathSeparator);
     char file[64];
     if (opening.companion != nrv::CompanionOpening::Ready) {
