@@ -21,7 +21,7 @@ if(WIN32)
   # toolchain makes its own (lib /def:NRV_UDT.def).
   install(FILES ${PROJECT_SOURCE_DIR}/src/api/exports/exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RENAME NRV_UDT.def)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/api/engine/engine_exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  install(FILES ${PROJECT_BINARY_DIR}/src/engine_exports.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RENAME nrv_udt_engine.def)
 endif()
 install(EXPORT NRV_UDTTargets NAMESPACE NRV_UDT:: DESTINATION ${NRV_UDT_CMAKE_DIR})

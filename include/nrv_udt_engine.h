@@ -107,6 +107,24 @@ NRV_API nrv_status NRV_CALL nrv_reader_create(const nrv_engine* engine, nrv_read
 /* NULL is ignored. */
 NRV_API void NRV_CALL nrv_reader_destroy(nrv_reader* reader);
 
+/* The numeric settings by number, each with its bounds and default, which
+ * nrv_setting_bounds gives: nrv_reader_set and nrv_reader_get take any of
+ * them, and the setters below are each one of these.  NRV_E_ARGUMENT, with
+ * nothing changed, for a number that names no setting or a value outside
+ * its bounds. */
+#define NRV_SETTING_LEVEL 1            /* the punctuation level, 0..5 */
+#define NRV_SETTING_NUMBERS 2          /* the numbers mode, 0..2 */
+#define NRV_SETTING_MODE 3             /* the conversion mode, any 32-bit value */
+#define NRV_SETTING_OPTIONS 4          /* the reading options' bits */
+#define NRV_SETTING_REPEAT_THRESHOLD 5 /* the shortest counted run, 2..65535 */
+NRV_API nrv_status NRV_CALL nrv_reader_set(nrv_reader* reader, int32_t setting, int64_t value);
+NRV_API nrv_status NRV_CALL nrv_reader_get(const nrv_reader* reader, int32_t setting,
+                                           int64_t* value);
+/* The least and the most value of a setting and its default (any pointer
+ * may be NULL). */
+NRV_API nrv_status NRV_CALL nrv_setting_bounds(int32_t setting, int64_t* least, int64_t* most,
+                                               int64_t* default_value);
+
 /* The setters.  Each returns NRV_E_ARGUMENT, changing nothing, for a value
  * that the matching export of nrv_udt.h rejects.  A change makes the reader
  * forget its plans. */

@@ -94,20 +94,6 @@ void DestroyReader(Reader* reader) {
     release(reader);
 }
 
-bool SetReaderLevel(Reader& reader, std::int32_t level) {
-    if (!IsPunctuationLevel(level)) return false;
-    reader.settings.punctuation_level = level;
-    changed(reader);
-    return true;
-}
-
-bool SetReaderNumbers(Reader& reader, std::int32_t mode) {
-    if (!IsNumbersMode(mode)) return false;
-    reader.settings.numbers_mode = mode;
-    changed(reader);
-    return true;
-}
-
 bool SetReaderCustomRow(Reader& reader, const char16_t* row, std::size_t length) {
     if (!IsCustomRow(row, length)) return false;
     FillCustomRow(reader.settings, row);
@@ -126,25 +112,6 @@ void SetReaderSets(Reader& reader, const char16_t* mark, std::size_t mark_length
     if (mark != nullptr) add_units(s.mark_set, mark, mark_length, &s.known_set);
     if (blank != nullptr) add_units(s.blank_set, blank, blank_length, &s.known_set);
     if (plain != nullptr) add_units(s.known_set, plain, plain_length, nullptr);
-    changed(reader);
-}
-
-bool SetReaderOptions(Reader& reader, std::uint32_t options) {
-    if ((options & ~kReadAllOptions) != 0) return false;
-    reader.options = options;
-    changed(reader);
-    return true;
-}
-
-bool SetReaderRepeatThreshold(Reader& reader, std::uint32_t threshold) {
-    if (threshold < kLeastRepeatThreshold || threshold > kMostRepeatThreshold) return false;
-    reader.repeat_threshold = threshold;
-    changed(reader);
-    return true;
-}
-
-void SetReaderMode(Reader& reader, std::int32_t mode) {
-    reader.settings.conversion_mode = mode;
     changed(reader);
 }
 

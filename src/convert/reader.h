@@ -58,23 +58,17 @@ struct Reader {
 Reader* CreateReader(const Engine* engine);
 void DestroyReader(Reader* reader);
 
-// The setters: false, with nothing changed, for what the matching export
-// rejects (or, for the strings, when memory runs out: *no_memory is set).
-bool SetReaderLevel(Reader& reader, std::int32_t level);
-bool SetReaderNumbers(Reader& reader, std::int32_t mode);
+// The setters of what is not a number (the numeric settings are
+// reader_settings.h's): false, with nothing changed, for what the matching
+// export rejects (or, for the strings, when memory runs out).
 bool SetReaderCustomRow(Reader& reader, const char16_t* row, std::size_t length);
 void SetReaderSets(Reader& reader, const char16_t* mark, std::size_t mark_length,
                    const char16_t* blank, std::size_t blank_length, const char16_t* plain,
                    std::size_t plain_length);
-void SetReaderMode(Reader& reader, std::int32_t mode);
 // False when memory runs out.
 bool SetReaderPrompt(Reader& reader, const char16_t* prompt, std::size_t length);
 bool SetReaderReplacement(Reader& reader, const char16_t* replace, std::size_t replace_length,
                           const char16_t* substitute, std::size_t substitute_length);
-// False, with nothing changed, for a bit that is no option, or a threshold
-// outside kLeastRepeatThreshold..kMostRepeatThreshold.
-bool SetReaderOptions(Reader& reader, std::uint32_t options);
-bool SetReaderRepeatThreshold(Reader& reader, std::uint32_t threshold);
 // Reads the prompt file and the replacement file of folder as Init reads
 // those of the module folder, creating nothing.  False when memory runs out
 // (the reader then keeps its settings).

@@ -59,15 +59,26 @@ void FillActionMatrix(ReadingSettings& settings);
 // Sets the custom row (level 5) of settings from twelve units.
 void FillCustomRow(ReadingSettings& settings, const char16_t* row);
 
-// The bounds of the settings.  A level is 0..5 (5 the custom row), a
-// numbers mode 0..2 (as written, one by one, in pairs), and a custom row
-// one unit per class, none of them 0.
-inline constexpr std::int32_t kMostNumbersMode = 2;
-inline bool IsPunctuationLevel(std::int32_t level) {
-    return static_cast<std::uint32_t>(level) < kLevelCount;
+// The values a numeric setting takes, least..most, and its default.
+struct SettingBounds {
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    std::int64_t default_value = 0;
+};
+inline constexpr bool Within(const SettingBounds& bounds, std::int64_t value) {
+    return value >= bounds.least && value <= bounds.most;
 }
-inline bool IsNumbersMode(std::int32_t mode) {
-    return static_cast<std::uint32_t>(mode) <= static_cast<std::uint32_t>(kMostNumbersMode);
+
+// The bounds of the settings, which both faces' setters check.  A level is
+// 0..5 (5 the custom row), a numbers mode 0..2 (as written, one by one, in
+// pairs), and a custom row one unit per class, none of them 0.
+inline constexpr SettingBounds kLevelBounds{0, kLevelCount - 1, 0};
+inline constexpr SettingBounds kNumbersModeBounds{0, 2, 0};
+inline constexpr bool IsPunctuationLevel(std::int32_t level) {
+    return Within(kLevelBounds, level);
+}
+inline constexpr bool IsNumbersMode(std::int32_t mode) {
+    return Within(kNumbersModeBounds, mode);
 }
 bool IsCustomRow(const char16_t* row, std::size_t length);
 

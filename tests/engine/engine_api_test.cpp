@@ -3,6 +3,7 @@
 // languages in one process.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -82,6 +83,62 @@ TEST_F(Engine, SettersRejectWhatTheExportsRejectAndChangeNothing) {
     for (const Case& c : cases) EXPECT_EQ(c.status, NRV_E_ARGUMENT) << c.what;
     EXPECT_EQ(text_of(u"Ab, 10"), before);
     EXPECT_EQ(nrv_reader_set_prompt(reader_, long_prompt.data(), 511), NRV_OK);
+}
+
+// Every numeric setting by number: its bounds and default, a new reader at
+// the default, both ends taken and a step past either refused, and the
+// setter of its own changing the same value.
+TEST_F(Engine, NumericSettingsTakeTheirBoundsAndNothingElse) {
+    struct Case {
+        std::int32_t setting;
+        std::int64_t least, most, default_value;
+        std::function<nrv_status(nrv_reader*, std::int64_t)> own_setter;
+    } cases[] = {
+        {NRV_SETTING_LEVEL, 0, 5, 0,
+         [](nrv_reader* r, std::int64_t v) { return nrv_reader_set_level(r, std::int32_t(v)); }},
+        {NRV_SETTING_NUMBERS, 0, 2, 0,
+         [](nrv_reader* r, std::int64_t v) { return nrv_reader_set_numbers(r, std::int32_t(v)); }},
+        {NRV_SETTING_MODE, INT32_MIN, INT32_MAX, 0,
+         [](nrv_reader* r, std::int64_t v) { return nrv_reader_set_mode(r, std::int32_t(v)); }},
+        {NRV_SETTING_OPTIONS, 0, 7, 0,
+         [](nrv_reader* r, std::int64_t v) { return nrv_reader_set_options(r, std::uint32_t(v)); }},
+        {NRV_SETTING_REPEAT_THRESHOLD, 2, 65535, 4,
+         [](nrv_reader* r, std::int64_t v) {
+             return nrv_reader_set_repeat_threshold(r, std::uint32_t(v));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::int64_t least = -1, most = -1, default_value = -1, value = -1;
+        ASSERT_EQ(nrv_setting_bounds(c.setting, &least, &most, &default_value), NRV_OK);
+        EXPECT_EQ(least, c.least);
+        EXPECT_EQ(most, c.most);
+        EXPECT_EQ(default_value, c.default_value);
+        nrv_reader* fresh = every_unit_reader();
+        ASSERT_EQ(nrv_reader_get(fresh, c.setting, &value), NRV_OK);
+        EXPECT_EQ(value, c.default_value);
+        for (std::int64_t v : {c.least, c.most}) {
+            EXPECT_EQ(nrv_reader_set(fresh, c.setting, v), NRV_OK);
+            ASSERT_EQ(nrv_reader_get(fresh, c.setting, &value), NRV_OK);
+            EXPECT_EQ(value, v);
+        }
+        for (std::int64_t v : {c.least - 1, c.most + 1}) {
+            EXPECT_EQ(nrv_reader_set(fresh, c.setting, v), NRV_E_ARGUMENT) << v;
+            ASSERT_EQ(nrv_reader_get(fresh, c.setting, &value), NRV_OK);
+            EXPECT_EQ(value, c.most) << "a refused value changes nothing";
+        }
+        EXPECT_EQ(c.own_setter(fresh, c.least), NRV_OK);
+        ASSERT_EQ(nrv_reader_get(fresh, c.setting, &value), NRV_OK);
+        EXPECT_EQ(value, c.least);
+        nrv_reader_destroy(fresh);
+    }
+    std::int64_t value = 0;
+    EXPECT_EQ(nrv_setting_bounds(0, nullptr, nullptr, nullptr), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_setting_bounds(NRV_SETTING_LEVEL, nullptr, nullptr, nullptr), NRV_OK);
+    EXPECT_EQ(nrv_reader_set(reader_, 99, 1), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_reader_get(reader_, 99, &value), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_reader_get(reader_, NRV_SETTING_LEVEL, nullptr), NRV_E_ARGUMENT);
+    EXPECT_EQ(nrv_reader_set(nullptr, NRV_SETTING_LEVEL, 1), NRV_E_ARGUMENT);
 }
 
 TEST_F(Engine, AnEmbeddedZeroIsAUnitUnlessTheFlagStopsThere) {

@@ -10,6 +10,7 @@
 
 #include "config/prompt_file.h"
 #include "convert/reader.h"
+#include "convert/reader_settings.h"
 #include "convert/reading_options.h"
 #include "nrv_udt.h"
 #include "platform/allocator.h"
@@ -222,14 +223,33 @@ NRV_API void NRV_CALL nrv_reader_destroy(nrv_reader* reader) {
     nrv::release(reader);
 }
 
-NRV_API nrv_status NRV_CALL nrv_reader_set_level(nrv_reader* reader, int32_t level) {
+NRV_API nrv_status NRV_CALL nrv_reader_set(nrv_reader* reader, int32_t setting, int64_t value) {
     if (reader == nullptr) return NRV_E_ARGUMENT;
-    return nrv::SetReaderLevel(*reader->reader, level) ? NRV_OK : NRV_E_ARGUMENT;
+    return nrv::SetReaderSetting(*reader->reader, setting, value) ? NRV_OK : NRV_E_ARGUMENT;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_get(const nrv_reader* reader, int32_t setting,
+                                           int64_t* value) {
+    if (reader == nullptr || value == nullptr) return NRV_E_ARGUMENT;
+    return nrv::ReaderSetting(*reader->reader, setting, value) ? NRV_OK : NRV_E_ARGUMENT;
+}
+
+NRV_API nrv_status NRV_CALL nrv_setting_bounds(int32_t setting, int64_t* least, int64_t* most,
+                                               int64_t* default_value) {
+    nrv::SettingBounds bounds;
+    if (!nrv::ReaderSettingBounds(setting, &bounds)) return NRV_E_ARGUMENT;
+    if (least != nullptr) *least = bounds.least;
+    if (most != nullptr) *most = bounds.most;
+    if (default_value != nullptr) *default_value = bounds.default_value;
+    return NRV_OK;
+}
+
+NRV_API nrv_status NRV_CALL nrv_reader_set_level(nrv_reader* reader, int32_t level) {
+    return nrv_reader_set(reader, NRV_SETTING_LEVEL, level);
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_numbers(nrv_reader* reader, int32_t mode) {
-    if (reader == nullptr) return NRV_E_ARGUMENT;
-    return nrv::SetReaderNumbers(*reader->reader, mode) ? NRV_OK : NRV_E_ARGUMENT;
+    return nrv_reader_set(reader, NRV_SETTING_NUMBERS, mode);
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_custom_row(nrv_reader* reader, const nrv_char16* row,
@@ -252,20 +272,16 @@ NRV_API nrv_status NRV_CALL nrv_reader_set_sets(nrv_reader* reader, const nrv_ch
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_options(nrv_reader* reader, uint32_t options) {
-    if (reader == nullptr) return NRV_E_ARGUMENT;
-    return nrv::SetReaderOptions(*reader->reader, options) ? NRV_OK : NRV_E_ARGUMENT;
+    return nrv_reader_set(reader, NRV_SETTING_OPTIONS, options);
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_repeat_threshold(nrv_reader* reader,
                                                             uint32_t threshold) {
-    if (reader == nullptr) return NRV_E_ARGUMENT;
-    return nrv::SetReaderRepeatThreshold(*reader->reader, threshold) ? NRV_OK : NRV_E_ARGUMENT;
+    return nrv_reader_set(reader, NRV_SETTING_REPEAT_THRESHOLD, threshold);
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_mode(nrv_reader* reader, int32_t conversion_mode) {
-    if (reader == nullptr) return NRV_E_ARGUMENT;
-    nrv::SetReaderMode(*reader->reader, conversion_mode);
-    return NRV_OK;
+    return nrv_reader_set(reader, NRV_SETTING_MODE, conversion_mode);
 }
 
 NRV_API nrv_status NRV_CALL nrv_reader_set_prompt(nrv_reader* reader, const nrv_char16* prompt,
