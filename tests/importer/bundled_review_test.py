@@ -3,10 +3,11 @@ languages whose review is done have no open finding, and data/import-report.md
 counts what the checks find. Needs the CLDR cache that the importer fills and the
 UCD (Debian unicode-data); without them the test is skipped (exit code 77).
 
-Run as `python3 bundled_review_test.py PATH/TO/tools/cldr-import PATH/TO/data`.
+Run as `python3 bundled_review_test.py PATH/TO/tools/cldr_import PATH/TO/data`.
 """
 
-import importlib.machinery
+import importlib
+import pkgutil
 import sys
 import types
 import unittest
@@ -15,7 +16,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # leave no cache beside the importer
 
 ROOT = Path(__file__).resolve().parents[2]
-IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "tools" / "cldr-import")
+IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "tools" / "cldr_import")
 DATA = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "data")
 SKIP = 77
 
@@ -34,13 +35,15 @@ ENFORCED: list[str] | str = [
 
 
 def load_importer():
-    # The importer is a script without a .py ending, so it is loaded by its path.
-    loader = importlib.machinery.SourceFileLoader("cldr_import", str(IMPORTER))
-    module = types.ModuleType("cldr_import")
-    module.__file__ = str(IMPORTER)
-    sys.modules["cldr_import"] = module  # dataclasses look their module up
-    loader.exec_module(module)
-    return module
+    # The importer is the package cldr_import beside its command; the tests take
+    # the names of all its modules from one namespace.
+    sys.path.insert(0, str(IMPORTER.parent))
+    package = importlib.import_module(IMPORTER.name)
+    names = types.SimpleNamespace()
+    for info in pkgutil.iter_modules(package.__path__):
+        module = importlib.import_module(f"{package.__name__}.{info.name}")
+        vars(names).update((k, v) for k, v in vars(module).items() if not k.startswith("_"))
+    return names
 
 
 ci = load_importer()

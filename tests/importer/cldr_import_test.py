@@ -3,14 +3,15 @@ for a language, its inheritance, its sub-language rows, the emoji, sequences and
 texts of the reading options, the checks of its sources and its report, and the
 review checks of the names.
 
-Run as `python3 cldr_import_test.py PATH/TO/tools/cldr-import`.
+Run as `python3 cldr_import_test.py PATH/TO/tools/cldr_import`.
 """
 
 import contextlib
-import importlib.machinery
+import importlib
 import io
 import json
 import os
+import pkgutil
 import stat
 import sys
 import tempfile
@@ -22,17 +23,19 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # leave no cache beside the importer
 
 IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else
-                Path(__file__).resolve().parents[2] / "tools" / "cldr-import")
+                Path(__file__).resolve().parents[2] / "tools" / "cldr_import")
 
 
 def load_importer():
-    # The importer is a script without a .py ending, so it is loaded by its path.
-    loader = importlib.machinery.SourceFileLoader("cldr_import", str(IMPORTER))
-    module = types.ModuleType("cldr_import")
-    module.__file__ = str(IMPORTER)
-    sys.modules["cldr_import"] = module  # dataclasses look their module up
-    loader.exec_module(module)
-    return module
+    # The importer is the package cldr_import beside its command; the tests take
+    # the names of all its modules from one namespace.
+    sys.path.insert(0, str(IMPORTER.parent))
+    package = importlib.import_module(IMPORTER.name)
+    names = types.SimpleNamespace()
+    for info in pkgutil.iter_modules(package.__path__):
+        module = importlib.import_module(f"{package.__name__}.{info.name}")
+        vars(names).update((k, v) for k, v in vars(module).items() if not k.startswith("_"))
+    return names
 
 
 ci = load_importer()
