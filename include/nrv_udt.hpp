@@ -142,6 +142,13 @@ class Reader {
     // NRV_READ_CODE_POINTS, NRV_READ_REPEATS, NRV_READ_NUMBERS, in any
     // combination; 0 turns them all off.
     Status set_options(std::uint32_t options) { return nrv_reader_set_options(reader_, options); }
+    // Any numeric setting by its number (NRV_SETTING_LEVEL and the others).
+    Status set(std::int32_t setting, std::int64_t value) {
+        return nrv_reader_set(reader_, setting, value);
+    }
+    Status get(std::int32_t setting, std::int64_t& value) const {
+        return nrv_reader_get(reader_, setting, &value);
+    }
     Status set_repeat_threshold(std::uint32_t threshold) {
         return nrv_reader_set_repeat_threshold(reader_, threshold);
     }

@@ -10,14 +10,25 @@ from . import EVERY_UNIT, UdtError
 from . import open as open_engine
 from ._command_line import HELP, PROGRAM, UsageError, number, option_text, parse, use_colour
 from ._line_converter import Converter, input_blocks
+from ._native import SETTING_REPEAT_THRESHOLD, _library, _setting_bounds
 from ._pieces import PIECE_UNITS
+
+
+def repeat_range(library: Optional[str]) -> "tuple[int, int]":
+    """The shortest counted runs the engine library takes, least..most."""
+    return _setting_bounds(_library(library)[0], SETTING_REPEAT_THRESHOLD)
 
 
 def run(arguments: Sequence[str]) -> int:
     started = time.perf_counter()
     values, words = parse(arguments)
     if "--help" in values:
-        sys.stdout.write(HELP)
+        try:
+            least, most = repeat_range(values.get("--library"))
+            shown = f"{least}..{most}"
+        except UdtError:
+            shown = "the engine library's range"
+        sys.stdout.write(HELP.replace("{repeat_range}", shown))
         return 0
     if "--items" in values and "--json" in values:
         raise UsageError("give --items or --json, not both")
@@ -42,7 +53,8 @@ def run(arguments: Sequence[str]) -> int:
                 sys.stderr.write(f"{PROGRAM}: warning: --custom: unit {k + 1} (class {k}) is "
                                  f"U+{unit:04X}, not a digit 0..3; the library reads it as 3, "
                                  "by second name\n")
-    repeats = number(values, "--repeats", 2, 65535)
+    repeats = (number(values, "--repeats", *repeat_range(values.get("--library")))
+               if "--repeats" in values else None)
     mark = option_text(values, "--mark")
     blank = option_text(values, "--blank")
     plain = option_text(values, "--plain")

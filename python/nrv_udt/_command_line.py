@@ -58,7 +58,7 @@ end), and nothing of the rest of the line.
   --code-points   a surrogate pair is one character, read by its own record,
                   and the emoji sequences of the language's companion file
                   (SeqNNNNN.udt) are read by their names, the longest first
-  --repeats N     a run of at least N (2..65535) of one character that is read
+  --repeats N     a run of at least N ({repeat_range}) of one character that is read
                   by name is read once, with its count: ',,,,' as '4 comma'
   --numbers-in-context
                   the language's decimal separator between digits is read as

@@ -14,8 +14,8 @@ from typing import Dict, List, Optional, Tuple, Union
 
 from . import _loader
 from ._arguments import _int32, _optional_units, _path_bytes, _units, _utf8_input
-from ._native import READ_CODE_POINTS, READ_NUMBERS, READ_REPEATS, _CItem, _function, _library, \
-    _size
+from ._native import READ_CODE_POINTS, READ_NUMBERS, READ_REPEATS, SETTING_REPEAT_THRESHOLD, \
+    _CItem, _function, _library, _setting_bounds, _size
 from ._pieces import PIECE_UNITS, Piece, PieceConverter
 from ._status import E_ARGUMENT, E_BAD_UTF8, E_OPEN_FAILED, E_TOO_SMALL, OK, UdtError
 from ._values import EVERY_UNIT, Item, Language, PathLike, Utf8Output
@@ -78,7 +78,7 @@ class Engine:
         The reading options, each off by default:
         code_points: a surrogate pair is read as one code point, and the
         language's emoji sequences by name;
-        repeats: a run of at least this many (2..65535) of one named unit
+        repeats: a run of at least this many (2..65535, nrv_setting_bounds) of one named unit
         is read once, with its count (None: runs are not counted);
         numbers_in_context: the language's decimal separator between digits
         is read as its decimal word, and its group separators are dropped.
@@ -256,8 +256,9 @@ class Reader:
         if repeats is not None:
             if not isinstance(repeats, int) or isinstance(repeats, bool):
                 raise TypeError(f"repeats must be an int or None, not {type(repeats).__name__}")
-            if not 2 <= repeats <= 65535:
-                raise UdtError(E_ARGUMENT, f"repeats {repeats} is not one of 2..65535")
+            least, most = _setting_bounds(self._lib, SETTING_REPEAT_THRESHOLD)
+            if not least <= repeats <= most:
+                raise UdtError(E_ARGUMENT, f"repeats {repeats} is not one of {least}..{most}")
         options = ((READ_CODE_POINTS if code_points else 0) |
                    (READ_REPEATS if repeats is not None else 0) |
                    (READ_NUMBERS if numbers_in_context else 0))

@@ -49,6 +49,9 @@ _SIGNATURES = {
 _OPTIONAL_SIGNATURES = {
     "nrv_reader_set_options": (_status, [_void, ctypes.c_uint32]),
     "nrv_reader_set_repeat_threshold": (_status, [_void, ctypes.c_uint32]),
+    "nrv_setting_bounds": (_status, [ctypes.c_int32, ctypes.POINTER(ctypes.c_int64),
+                                     ctypes.POINTER(ctypes.c_int64),
+                                     ctypes.POINTER(ctypes.c_int64)]),
     "nrv_convert_utf8": (_status, [_void, ctypes.c_char_p, _size, ctypes.c_uint32, _void, _void,
                                    _void, _size, ctypes.POINTER(_size), ctypes.POINTER(_size)]),
 }
@@ -81,6 +84,24 @@ def _function(library: ctypes.CDLL, name: str):
         raise UdtError(E_ARGUMENT, f"the engine library has no {name}: it is older than this "
                        "package; use the library built with it")
     return function
+
+
+#: The numbers of the engine's numeric settings (nrv_udt_engine.h).
+SETTING_LEVEL = 1
+SETTING_NUMBERS = 2
+SETTING_MODE = 3
+SETTING_OPTIONS = 4
+SETTING_REPEAT_THRESHOLD = 5
+
+
+def _setting_bounds(library: ctypes.CDLL, setting: int) -> Tuple[int, int]:
+    """The least and the most value of a numeric setting, as the library
+    gives them."""
+    least, most = ctypes.c_int64(), ctypes.c_int64()
+    if _function(library, "nrv_setting_bounds")(setting, ctypes.byref(least), ctypes.byref(most),
+                                                None) != 0:
+        raise UdtError(E_ARGUMENT, f"the engine library has no setting {setting}")
+    return least.value, most.value
 
 
 def _library(explicit: Optional[PathLike]) -> Tuple[ctypes.CDLL, Path]:

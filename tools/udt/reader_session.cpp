@@ -1,6 +1,7 @@
 #include "reader_session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "tool_io.h"
 #include "tool_platform.h"
@@ -30,11 +31,25 @@ std::vector<OptionSpec> ReaderOptionSpecs() {
         {"--code-points", 0, false}, {"--repeats", 0, true}, {"--numbers-in-context", 0, false}};
 }
 
+namespace {
+
+// The shortest counted run the engine takes, least..most.
+std::pair<std::int64_t, std::int64_t> repeat_bounds() {
+    std::int64_t least = 0;
+    std::int64_t most = 0;
+    nrv_setting_bounds(NRV_SETTING_REPEAT_THRESHOLD, &least, &most, nullptr);
+    return {least, most};
+}
+
+}  // namespace
+
 std::string ReaderOptionsHelp() {
+    const auto [least, most] = repeat_bounds();
+    const std::string range = std::to_string(least) + ".." + std::to_string(most);
     return "  --code-points   a surrogate pair is one character, read by its own record,\n"
            "                  and the emoji sequences of the language's companion file\n"
            "                  (SeqNNNNN.udt) are read by their names, the longest first\n"
-           "  --repeats N     a run of at least N (2..65535) of one character that is read\n"
+           "  --repeats N     a run of at least N (" + range + ") of one character that is read\n"
            "                  by name is read once, with its count: ',,,,' as '4 comma'\n"
            "  --numbers-in-context\n"
            "                  the language's decimal separator between digits is read as\n"
@@ -44,7 +59,8 @@ std::string ReaderOptionsHelp() {
 
 void ReadReaderOptions(const CommandLine& line, ReadingOptions& options) {
     if (line.has("--code-points")) options.read_options |= NRV_READ_CODE_POINTS;
-    if (auto n = line.number("--repeats", 2, 65535)) {
+    const auto [least, most] = repeat_bounds();
+    if (auto n = line.number("--repeats", least, most)) {
         options.read_options |= NRV_READ_REPEATS;
         options.repeat_threshold = static_cast<std::uint32_t>(*n);
     }
