@@ -86,8 +86,12 @@ class Cldr:
 
     def plural_rules(self, locale: str) -> tuple[dict[str, str], str]:
         """The rules of the locale's plural categories other than "other", without their
-        samples, from the nearest locale of its chain that has rules; and that locale."""
-        for loc in self.chain(locale):
+        samples, from the nearest locale of its chain that has rules, else from its
+        language's (plural rules go by language: sr_Latn's chain leads to root, not sr);
+        and that locale."""
+        chain = [loc for loc in self.chain(locale) if loc != "root"]
+        language = locale.split("_", 1)[0]
+        for loc in chain + ([language] if language not in chain else []) + ["root"]:
             rules = self.plurals.get(json_locale(loc))
             if rules is not None:
                 found = {}
