@@ -20,18 +20,12 @@ IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "tools" / "cldr
 DATA = Path(sys.argv.pop(1) if len(sys.argv) > 1 else ROOT / "data")
 SKIP = 77
 
-# The locales whose open findings fail this test: a locale joins the list when
-# its reviewers have changed or decided every name that the checks flag
-# (docs/naming-guide.md, "How a name is changed"). Once every review has
-# landed, the list becomes EVERY_LOCALE.
+# The locales whose open findings fail this test: every one, now that each
+# language's reviewers have changed or decided every name that the checks
+# flag (docs/naming-guide.md, "How a name is changed"). A language whose
+# review is under way may be listed instead, by locale.
 EVERY_LOCALE = "*"
-# The tier-1 languages of the guide, with the regions that have files of their own.
-ENFORCED: list[str] | str = [
-    "am", "ar", "ar_SA", "bn", "de", "de_CH", "en", "en_AU", "en_CA", "en_GB", "en_IN", "es",
-    "es_419", "es_MX", "es_US", "fa", "fil", "fr", "fr_CA", "gu", "ha", "hi", "id", "it", "ja",
-    "kn", "ko", "mr", "pa", "pl", "pt", "pt_PT", "ru", "sw_KE", "ta", "te", "th", "tr", "ur",
-    "vi", "zh", "zh_Hant", "zh_Hant_HK",
-]
+ENFORCED: list[str] | str = EVERY_LOCALE
 
 
 def load_importer():
