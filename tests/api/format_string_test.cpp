@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/format_string.h"
 #include "platform/allocator.h"
+#include "platform/format_string.h"
 
 namespace nrv {
 namespace {

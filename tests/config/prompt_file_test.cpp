@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "api/exports/start_stop.h"
 #include "api/exports/library_state.h"
+#include "api/exports/start_stop.h"
 #include "config/ini_bytes.h"
 #include "config/prompt_file.h"
 #include "platform/allocator.h"

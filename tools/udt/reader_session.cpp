@@ -49,7 +49,9 @@ std::string ReaderOptionsHelp() {
     return "  --code-points   a surrogate pair is one character, read by its own record,\n"
            "                  and the emoji sequences of the language's companion file\n"
            "                  (SeqNNNNN.udt) are read by their names, the longest first\n"
-           "  --repeats N     a run of at least N (" + range + ") of one character that is read\n"
+           "  --repeats N     a run of at least N (" +
+           range +
+           ") of one character that is read\n"
            "                  by name is read once, with its count: ',,,,' as '4 comma'\n"
            "  --numbers-in-context\n"
            "                  the language's decimal separator between digits is read as\n"
