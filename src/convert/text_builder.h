@@ -1,5 +1,16 @@
-// The text builder behind CreateUDTString and nrv_convert: the walk that
-// converts a text by the plans of its reader.
+// The text builder: each unit of the text is replaced where the replacement
+// pair says so, resolved, and written by its action, with the builder adding
+// the spacing (blanks around names, collapsed blanks, digit spacing) and the
+// CapsPrompt.  It is behind CreateUDTString and nrv_convert.
+//
+// While the settings, the replacement pair and the table do not change,
+// what a unit resolves to is the same at each of its occurrences.  The
+// builder therefore resolves each distinct unit once into a UnitPlan
+// (unit_plan.h), keeps the plans in its reader's ConversionScratch, and
+// writes every further occurrence, in this call and later ones, from its
+// plan.  A name is read from the data file once, into the spoken
+// buffer of the scratch's NameSteps (name_steps.h), and copied from there
+// into the items; nothing is allocated.
 #pragma once
 
 #include <climits>
@@ -7,6 +18,7 @@
 #include <cstdint>
 
 #include "convert/name_steps.h"
+#include "convert/option_steps.h"
 #include "convert/reading_options.h"
 #include "convert/unit_plan.h"
 #include "nrv_udt.h"
@@ -22,9 +34,7 @@ struct UdtTable;
 // table and the settings they were made under stay as they are; Reset
 // forgets them.
 struct ConversionScratch {
-    // The longest name of a sequence that the reading options read; a
-    // longer one is read as the empty name.
-    static constexpr std::size_t kSequenceNameUnits = 1024;
+    static constexpr std::size_t kSequenceNameUnits = OptionSteps::kSequenceNameUnits;
 
     PlanTable plans;
     NameSteps names;

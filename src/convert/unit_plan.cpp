@@ -1,5 +1,9 @@
-// PlanUnit: the rules of the actions, as plans.
+// PlanUnit: the rules of the actions, as plans; and the making of a
+// conversion's plans.
 #include "convert/unit_plan.h"
+
+#include "convert/option_steps.h"
+#include "convert/walk_state.h"
 
 namespace nrv {
 namespace {
@@ -11,7 +15,7 @@ constexpr std::uint8_t nibble(unsigned items, bool break_after, bool keeps_pair 
                                      (keeps_pair ? 1u << kKeepsPairShift : 0));
 }
 
-// The effect first when the AfterBreak is false, then when it is true.
+// The effect first when after_break is false, then when it is true.
 constexpr std::uint8_t effects(std::uint8_t unless_break, std::uint8_t after_break) {
     return static_cast<std::uint8_t>(unless_break | (after_break << 4));
 }
@@ -51,10 +55,19 @@ void PlanUnit(UnitPlan& plan, char16_t unit, char16_t resolved, const CharInfo& 
         case ActionAltName:
             plan.step = Step::Name;
             break;
-        default:  // nothing; the AfterBreak stays
+        default:  // nothing; after_break stays
             make_simple(plan, 0, effects(nibble(0, false), nibble(0, true)));
             break;
     }
+}
+
+void MakePlan(UnitPlan& plan, char16_t unit, const WalkContext& walk, const OptionSteps* options) {
+    const char16_t resolved = walk.replacement.Resolve(unit);
+    CharInfo info;
+    ResolveUnit(info, walk.table, walk.settings, resolved, walk.track);
+    PlanUnit(plan, unit, resolved, info, walk.numbers_mode);
+    if (plan.step == Step::Name) plan.out = walk.names.StepOf(info);
+    if (options != nullptr) options->Mark(plan, unit);
 }
 
 }  // namespace nrv

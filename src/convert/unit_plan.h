@@ -3,9 +3,9 @@
 // of a conversion.
 //
 // Most units write nothing, one unit, or a blank and then one unit, and
-// differ only in how many of these they write and what the AfterBreak
-// becomes: they are Simple, and their plan holds that as a table over the
-// AfterBreak, so that prose, where letters and blanks alternate at random,
+// differ only in how many of these they write and what after_break
+// becomes: they are Simple, and their plan holds that as a table over
+// after_break, so that prose, where letters and blanks alternate at random,
 // is written without a branch that depends on the unit.  Marked units,
 // digits in pairs and names take steps of their own.
 #pragma once
@@ -20,10 +20,10 @@ namespace nrv {
 
 enum class Step : std::uint8_t { Simple, Marked, DigitPaired, Name };
 
-// A Simple step's effect for AfterBreak b is nibble b of its effect byte:
+// A Simple step's effect for after_break b is nibble b of its effect byte:
 // bits 0-1 the number of items (a blank first when there are two, the
-// plan's unit last), bit 2 the AfterBreak afterwards, bit 3 clear for a
-// character that ends a digit pair.  Kept as 4 * b, the AfterBreak selects
+// plan's unit last), bit 2 after_break afterwards, bit 3 clear for a
+// character that ends a digit pair.  Kept as 4 * b, after_break selects
 // its nibble by a shift and goes from unit to unit through two operations.
 inline constexpr unsigned kItemsMask = 0x3;
 inline constexpr unsigned kBreakBit = 0x4;
@@ -59,6 +59,14 @@ static_assert(sizeof(UnitPlan) == 8);
 // index of the name's step.
 void PlanUnit(UnitPlan& plan, char16_t unit, char16_t resolved, const CharInfo& info,
               std::int32_t numbers_mode);
+
+struct WalkContext;
+class OptionSteps;
+
+// The plan of unit in a conversion: the unit replaced and resolved as walk
+// says, planned, its name given a step, and marked for the options when
+// options (null: none) may act at it.
+void MakePlan(UnitPlan& plan, char16_t unit, const WalkContext& walk, const OptionSteps* options);
 
 // The plans of a conversion: a unit's plan is in the slot of its low eleven
 // bits, so that the units below 2048 (Latin, Greek, Cyrillic, Hebrew and
