@@ -30,9 +30,15 @@ foreach(symbol IN LISTS in_exports)
     list(APPEND faults "NRV_UDT holds the engine's ${symbol}")
   endif()
 endforeach()
-list(APPEND face Close CreateUDTString GetNumbers GetPunctuation Init SetCharacterRanges
+# Only the face's own symbols count: the constants of the standard headers
+# and a sanitizer's module constructors stand in every object alike.
+set(nine Close CreateUDTString GetNumbers GetPunctuation Init SetCharacterRanges
   SetCustomPunctuation SetNumbers SetPunctuation)
+list(APPEND face ${nine})
 foreach(symbol IN LISTS face)
+  if(NOT symbol MATCHES "^_ZN[A-Z]*3nrv" AND NOT symbol IN_LIST nine)
+    continue()
+  endif()
   if(symbol IN_LIST in_engine)
     list(APPEND faults "nrv_udt_engine holds the nine exports' ${symbol}")
   endif()
