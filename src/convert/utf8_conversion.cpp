@@ -26,26 +26,35 @@ constexpr bool countable(std::size_t n, std::size_t size) {
     return n <= SIZE_MAX / size;
 }
 
+// In place of first and second, new arrays of n values each (second only
+// when with_second, otherwise none); false when n values cannot be counted
+// or memory runs out, with the arrays as they were.
+template <typename First, typename Second>
+bool replace_arrays(First*& first, Second*& second, std::size_t n, bool with_second) {
+    if (!countable(n, sizeof(First) > sizeof(Second) ? sizeof(First) : sizeof(Second))) {
+        return false;
+    }
+    auto* new_first = static_cast<First*>(allocate(n * sizeof(First)));
+    auto* new_second = with_second ? static_cast<Second*>(allocate(n * sizeof(Second))) : nullptr;
+    if (new_first == nullptr || (with_second && new_second == nullptr)) {
+        release(new_first);
+        release(new_second);
+        return false;
+    }
+    release(first);
+    release(second);
+    first = new_first;
+    second = new_second;
+    return true;
+}
+
 // Room for at least n units (and their offsets when with_offsets); false
 // when memory runs out, with the room as it was.
 bool reserve_units(Utf8Room& room, std::size_t n, bool with_offsets) {
     if (n <= room.unit_room && (!with_offsets || room.unit_offsets != nullptr)) return true;
     std::size_t want = n > room.unit_room ? n : room.unit_room;
     if (want < kLeastRoom) want = kLeastRoom;
-    if (!countable(want, sizeof(std::uint32_t))) return false;
-    auto* units = static_cast<char16_t*>(allocate(want * sizeof(char16_t)));
-    auto* offsets = with_offsets
-                        ? static_cast<std::uint32_t*>(allocate(want * sizeof(std::uint32_t)))
-                        : nullptr;
-    if (units == nullptr || (with_offsets && offsets == nullptr)) {
-        release(units);
-        release(offsets);
-        return false;
-    }
-    release(room.units);
-    release(room.unit_offsets);
-    room.units = units;
-    room.unit_offsets = offsets;
+    if (!replace_arrays(room.units, room.unit_offsets, want, with_offsets)) return false;
     room.unit_room = want;
     return true;
 }
@@ -54,18 +63,7 @@ bool reserve_units(Utf8Room& room, std::size_t n, bool with_offsets) {
 bool reserve_items(Utf8Room& room, std::size_t n) {
     if (n <= room.item_room) return true;
     if (n < kLeastRoom) n = kLeastRoom;
-    if (!countable(n, sizeof(UdtItem))) return false;
-    auto* items = static_cast<UdtItem*>(allocate(n * sizeof(UdtItem)));
-    auto* positions = static_cast<std::uint32_t*>(allocate(n * sizeof(std::uint32_t)));
-    if (items == nullptr || positions == nullptr) {
-        release(items);
-        release(positions);
-        return false;
-    }
-    release(room.items);
-    release(room.item_positions);
-    room.items = items;
-    room.item_positions = positions;
+    if (!replace_arrays(room.items, room.item_positions, n, true)) return false;
     room.item_room = n;
     return true;
 }

@@ -6,7 +6,8 @@
 // lie inside the content in file order; the records and names themselves
 // are checked as they are read (record_lookup.h, name_entry.h).
 //
-// This header depends on nothing but the standard library and the layout.
+// This header depends on nothing but the standard library, the layout and
+// check_text.h.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <cstdio>
 
 #include "udt/byte_access.h"
+#include "udt/check_text.h"
 #include "udt/udt_format.h"
 
 namespace nrv::udt_check {
@@ -178,31 +180,19 @@ inline const char* CheckName(Fault::Check check) {
 // What the check found, and what it expected, in words (the expected value
 // with what it stands for); each at most size bytes, terminated.
 inline void DescribeFound(const Fault& f, char* out, std::size_t size) {
-    using namespace udt_format;
-    const auto u = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-    switch (f.check) {
-        case Fault::SizeUnderTrailer:
-        case Fault::SizeOverLargest:
-        case Fault::Size:
-            std::snprintf(out, size, "%llu bytes", u(f.found));
-            break;
-        case Fault::CheckWord:
-            std::snprintf(out, size, "0x%04llx", u(f.found));
-            break;
-        case Fault::ContentUnderHeads:
-            std::snprintf(out, size, "content length %llu", u(f.found));
-            break;
-        case Fault::RecordsUnderHead:
-        case Fault::RecordsPastRoom:
-            std::snprintf(out, size, "records length %llu", u(f.found));
-            break;
-        case Fault::DictionaryLength:
-            std::snprintf(out, size, "dictionary length %llu", u(f.found));
-            break;
-        default:
-            std::snprintf(out, size, "%llu", u(f.found));
-            break;
-    }
+    // The found value alone where no row has the check.
+    static constexpr check_text::Wording<Fault::Check> kFound[] = {
+        {Fault::SizeUnderTrailer, "%llu bytes"},
+        {Fault::SizeOverLargest, "%llu bytes"},
+        {Fault::Size, "%llu bytes"},
+        {Fault::CheckWord, "0x%04llx"},
+        {Fault::ContentUnderHeads, "content length %llu"},
+        {Fault::RecordsUnderHead, "records length %llu"},
+        {Fault::RecordsPastRoom, "records length %llu"},
+        {Fault::DictionaryLength, "dictionary length %llu"},
+    };
+    static_assert(check_text::TakesNumbers(kFound, 1));
+    check_text::WriteNumbers(out, size, check_text::WordingOf(kFound, f.check, "%llu"), f.found);
 }
 
 inline void DescribeExpected(const Fault& f, char* out, std::size_t size) {
