@@ -79,7 +79,6 @@ void look_up(nrv::UdtTable& table, std::uint32_t code, bool must_find) {
     }
     FUZZ_CHECK(found >= table.records_begin && found < table.records_end);
     FUZZ_CHECK(nrv::record_code(*found) == code);
-    FUZZ_CHECK(table.last_found == found);
     decode_and_release(table, nrv::record_first_name(*found));
     decode_and_release(table, nrv::record_second_name(*found));
 }

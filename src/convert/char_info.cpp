@@ -26,11 +26,11 @@ void set_name(CharInfo& info, const UdtTable& table, const CharRecord& record, b
 // Returns 0 when the unit was resolved in table, 1 when it was not (the
 // CharInfo is then left for the caller's failure result).
 int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& settings, char16_t unit,
-                   bool track) {
+                   bool build_index) {
     if (table.status != TableReady) return 1;
 
     auto find = [&](std::uint32_t code) {
-        return track ? FindRecord(table, code) : LookupRecord(table, code);
+        return build_index ? FindRecord(table, code) : LookupRecord(table, code);
     };
     const CharRecord* record = find(unit);
     const bool fallback = record == nullptr;
@@ -51,15 +51,10 @@ int ResolveInTable(CharInfo& info, UdtTable& table, const ReadingSettings& setti
 
 }  // namespace
 
-const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit) {
-    const CharRecord* record = FindRecord(table, unit);
-    return record != nullptr ? record : FindRecord(table, pseudo_code_of(unit));
-}
-
 void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,
-                 bool track) {
+                 bool build_index) {
     info = CharInfo{};
-    if (table != nullptr && ResolveInTable(info, *table, settings, unit, track) == 0) return;
+    if (table != nullptr && ResolveInTable(info, *table, settings, unit, build_index) == 0) return;
     info = CharInfo{};
     info.code = unit;
     info.char_class = 1;

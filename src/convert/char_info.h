@@ -44,19 +44,15 @@ struct CharInfo {
     bool name_from_fallback = false;  // its '_' are read as blanks
 };
 
-// The record a unit resolves through in table: its own, else its
-// pseudo-code's; null when there is neither.  The lookup that finds it
-// leaves it as the table's last found record.
-const CharRecord* FindUnitRecord(UdtTable& table, char16_t unit);
-
 struct ReadingSettings;
 
 // Resolves one unit in table (null: nothing resolves) under settings, into
-// info.  With track the lookups leave the table's last found record where
-// the nine exports keep it; without, the table is only read, so that any
-// number of threads may resolve in it at once.
+// info.  With build_index the first lookup builds the table's index (the
+// nine exports' table builds it on first use); without, the table is only
+// read, its index built when it was opened, so that any number of threads
+// may resolve in it at once.
 void ResolveUnit(CharInfo& info, UdtTable* table, const ReadingSettings& settings, char16_t unit,
-                 bool track);
+                 bool build_index);
 
 // Resolves a code point above 0xFFFF, the surrogate pair units[0], units[1]
 // of the text, by its own record in table (read only; no pseudo-code) into

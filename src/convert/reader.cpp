@@ -236,7 +236,7 @@ std::size_t ReaderConvert(Reader& reader, const char16_t* text, const char16_t* 
     input.table = reader.engine->table;
     input.settings = &reader.settings;
     input.mode = reader.settings.conversion_mode;
-    input.track_last_found = false;
+    input.build_index = false;
     OptionInput options;
     options.options = reader.options;
     options.repeat_threshold = reader.repeat_threshold;

@@ -3,7 +3,6 @@
 
 #include <climits>
 
-#include "convert/last_found.h"
 #include "convert/option_steps.h"
 #include "convert/reading_settings.h"
 #include "convert/walk_state.h"
@@ -35,13 +34,9 @@ class Conversion {
     std::size_t Convert(const char16_t* text, const char16_t* end, UdtItem* items, bool exact,
                         bool nul_ended);
 
-    // Whether the last walk stopped before the end, at the limit, and the
-    // unit it stopped at (the end when it did not stop).
+    // Whether the last walk stopped before the end, at the limit.
     bool stopped() const { return stopped_; }
-    const char16_t* reached() const { return reached_; }
     void set_positions(std::uint32_t* positions) { positions_ = positions; }
-
-    const WalkContext& context() const { return walk_; }
 
   private:
     template <Walk kWalk>
@@ -78,7 +73,6 @@ class Conversion {
     PlanTable& plans_;
     OptionSteps options_;
     bool stopped_ = false;
-    const char16_t* reached_ = nullptr;
     std::uint32_t* positions_ = nullptr;
 };
 
@@ -268,7 +262,6 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             const unsigned n = effect & kItemsMask;
             if (count + n > limit) {
                 stopped_ = true;
-                reached_ = p;
                 return count;
             }
             simple(plan, effect, n, p);
@@ -318,7 +311,6 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
             }
         }
     }
-    reached_ = p;
     return count;
 }
 
@@ -329,7 +321,7 @@ Conversion::Conversion(ConversionScratch& scratch, const ConversionInput& input,
             replacement_of(input),
             input.settings->numbers_mode,
             limit_of(limit),
-            input.track_last_found},
+            input.build_index},
       plans_(scratch.plans),
       options_(walk_) {
     if (input.options != nullptr && (input.options->options & kReadAllOptions) != 0) {
@@ -371,14 +363,6 @@ std::size_t ConvertText(ConversionScratch& scratch, const ConversionInput& input
     Conversion conversion(scratch, input, limit);
     conversion.set_positions(positions);
     const std::size_t count = conversion.Convert(text, end, items, exact, end == nullptr);
-    if (input.track_last_found) {
-        // A walk that stopped early did not reach the 0 that ends the text.
-        const char16_t* last = end;
-        if (last == nullptr) {
-            for (last = conversion.reached(); *last != 0;) ++last;
-        }
-        LeaveLastFound(conversion.context(), text, last, scratch);
-    }
     if (stopped != nullptr) *stopped = conversion.stopped();
     return count;
 }

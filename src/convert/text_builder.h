@@ -39,30 +39,22 @@ struct ConversionScratch {
     PlanTable plans;
     NameSteps names;
     char16_t sequence_name[kSequenceNameUnits];
-    // The unit (after replacement) that last left the table's last found
-    // record, and that record: a text that ends as the one before is not
-    // looked up again.
-    char16_t last_found_unit = 0;
-    const CharRecord* last_found = nullptr;
 
     void Reset(const UdtTable* table, const char16_t* prompt) {
         plans.Clear();
         names.Reset(table, prompt);
-        last_found = nullptr;
     }
 };
 
-// What one conversion reads.  With track_last_found the lookups leave the
-// table's last found record as a unit-by-unit walk over the text leaves it
-// (the nine exports' rule); without, the table is only read.
+// What one conversion reads.  With build_index the first lookup builds the
+// table's index (the nine exports' table); without, the table is only read.
 struct ConversionInput {
     UdtTable* table = nullptr;  // null: every unit is dropped
     const ReadingSettings* settings = nullptr;
     std::int32_t mode = 0;
-    bool track_last_found = false;
+    bool build_index = false;
     // The reading options of an engine reader; null or none set: the walk
-    // of the nine exports.  They need exact items (or only a count) and no
-    // tracking.
+    // of the nine exports.  They need exact items (or only a count).
     const OptionInput* options = nullptr;
 };
 

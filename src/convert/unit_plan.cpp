@@ -64,7 +64,7 @@ void PlanUnit(UnitPlan& plan, char16_t unit, char16_t resolved, const CharInfo& 
 void MakePlan(UnitPlan& plan, char16_t unit, const WalkContext& walk, const OptionSteps* options) {
     const char16_t resolved = walk.replacement.Resolve(unit);
     CharInfo info;
-    ResolveUnit(info, walk.table, walk.settings, resolved, walk.track);
+    ResolveUnit(info, walk.table, walk.settings, resolved, walk.build_index);
     PlanUnit(plan, unit, resolved, info, walk.numbers_mode);
     if (plan.step == Step::Name) plan.out = walk.names.StepOf(info);
     if (options != nullptr) options->Mark(plan, unit);

@@ -26,7 +26,7 @@ struct WalkContext {
     // The most items the walk writes or counts; a unit whose items would
     // pass it is not written, and the walk stops there.
     std::uint32_t limit;
-    bool track;  // the lookups leave the table's last found record
+    bool build_index;  // the first lookup builds the table's index
 };
 
 // The working state of the walk between units, as the steps out of the

@@ -85,9 +85,7 @@ const CharRecord* find_indexed(const UdtTable& table, std::uint32_t code) {
 const CharRecord* FindRecord(UdtTable& table, std::uint32_t code) {
     if (table.status != TableReady) return nullptr;
     if (table.index.state == RecordIndex::NotBuilt) build_index(table);
-    const CharRecord* record = LookupRecord(table, code);
-    if (record != nullptr) table.last_found = record;
-    return record;
+    return LookupRecord(table, code);
 }
 
 const CharRecord* LookupRecord(const UdtTable& table, std::uint32_t code) {

@@ -10,12 +10,12 @@
 namespace nrv {
 
 // The record of code, the one a binary search over the records finds (the
-// table's index finds it faster, RecordIndex); on success it also becomes
-// the table's last found record.  Returns null when there is none.
+// table's index finds it faster, RecordIndex), or null when there is none.
+// The first lookup builds the index.
 const CharRecord* FindRecord(UdtTable& table, std::uint32_t code);
 
-// The record FindRecord finds, read without writing to the table: the last
-// found record stays, and a table whose index is not built is searched.
+// The record FindRecord finds, read without writing to the table: a table
+// whose index is not built is searched.
 // Any number of threads may call it on one table at once.
 const CharRecord* LookupRecord(const UdtTable& table, std::uint32_t code);
 

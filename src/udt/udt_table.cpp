@@ -23,7 +23,6 @@ void clear_positions(UdtTable& table) {
     table.dictionary = nullptr;
     table.name_pool = nullptr;
     table.content_end = nullptr;
-    table.last_found = nullptr;
     table.index.state = RecordIndex::NotBuilt;
     table.fault = TableFault{};
 }

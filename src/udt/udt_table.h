@@ -88,8 +88,6 @@ struct UdtTable {
     const std::uint8_t* name_pool = nullptr;    // offset 16 + R + D
     const std::uint8_t* content_end = nullptr;  // offset L: the name pool ends here
 
-    const CharRecord* last_found = nullptr;
-
     RecordIndex index;  // reset with the positions
 
     // Different for each validation in the process, so that plans made on

@@ -33,19 +33,14 @@ TEST(FindRecord, FindsFirstLastAndNothingBetween) {
     BufferTable loaded(small_file());
     UdtTable& t = loaded.table();
     ASSERT_EQ(t.status, TableReady);
-    const CharRecord* before = FindRecord(t, 0x005D);
-    ASSERT_NE(before, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         const CharRecord* record = FindRecord(t, c.code);
         if (c.found) {
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record_code(*record), c.code);
-            EXPECT_EQ(t.last_found, record);
-            before = record;
         } else {
             EXPECT_EQ(record, nullptr);
-            EXPECT_EQ(t.last_found, before) << "a miss keeps the last found record";
         }
     }
 }
@@ -101,7 +96,6 @@ TEST(FindRecord, FindsNothingInATableThatIsNotReady) {
     BufferTable loaded(small_file());
     loaded.table().status = TableInvalid;
     EXPECT_EQ(FindRecord(loaded.table(), 0x0009), nullptr);
-    EXPECT_EQ(loaded.table().last_found, nullptr);
 }
 
 enum Which { First, Second };

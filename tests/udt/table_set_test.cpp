@@ -62,7 +62,6 @@ TEST(TableSet, LanguageNumberChoosesTheFile) {
             EXPECT_EQ(escaped(set->current->path),
                       escaped(folder + platform::kPathSeparator + c.file_name));
             EXPECT_STREQ(status_name(set->current->status), status_name(c.status));
-            EXPECT_EQ(set->current->last_found, nullptr);
         }
     }
 }

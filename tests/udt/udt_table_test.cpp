@@ -119,7 +119,6 @@ TEST(LoadTable, SetsThePositionsOfTheRegions) {
     EXPECT_EQ(t.dictionary, view + layout.dictionary);
     EXPECT_EQ(t.name_pool, view + layout.name_pool);
     EXPECT_EQ(t.content_end, view + layout.content_length);
-    EXPECT_EQ(t.last_found, nullptr);
 }
 
 TEST(LoadTable, OddContentLengthLeavesTheLastByteOutOfTheSum) {

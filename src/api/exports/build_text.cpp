@@ -60,7 +60,7 @@ std::int32_t BuildText(const char16_t* text, UdtItem* items, std::int32_t mode) 
     input.table = library_state.table_set != nullptr ? library_state.table_set->current : nullptr;
     input.settings = &library_state;
     input.mode = mode;
-    input.track_last_found = true;
+    input.build_index = true;
     export_plans.Prepare(input.table, library_state, mode);
     return static_cast<std::int32_t>(
         ConvertText(export_plans.scratch, input, text, nullptr, items, false));
