@@ -189,6 +189,17 @@ bool remove_stale_companion(const std::string& companion) {
     }
 }
 
+// The line on a file written: name, what it holds, its size and what the
+// word dictionary saved.
+std::string summary(const std::string& name, const std::string& holds,
+                    const data_writer::WriteStats& stats) {
+    return name + ": " + holds + ", " + std::to_string(stats.file_size) +
+           " bytes; the word dictionary saved " + std::to_string(stats.dictionary_savings) +
+           " bytes (" + plural(stats.dictionary_words, "word") + "; " +
+           std::to_string(stats.word_list_entries) + " of " + std::to_string(stats.name_entries) +
+           " names stored as word lists)\n";
+}
+
 // Writes the data file, and the companion file where the source has
 // sequences or texts, and, unless quiet, what each holds.  Both are made,
 // and both paths checked, before either is written, so that a source or a
@@ -226,24 +237,15 @@ void write_files(const ParsedSource& parsed, const std::string& output,
     }
     const bool removed = !has_companion && !companion.empty() && remove_stale_companion(companion);
     if (quiet) return;
-    WriteOut(output + ": " + plural(parsed.source.records.size(), "record") + ", " +
-             std::to_string(stats.file_size) + " bytes; the word dictionary saved " +
-             std::to_string(stats.dictionary_savings) + " bytes (" +
-             plural(stats.dictionary_words, "word") + "; " +
-             std::to_string(stats.word_list_entries) + " of " + std::to_string(stats.name_entries) +
-             " names stored as word lists)\n");
+    WriteOut(summary(output, plural(parsed.source.records.size(), "record"), stats));
     if (removed) {
         WriteOut(companion +
                  ": removed the companion file of an earlier build: the source has no sequence "
                  "records or texts\n");
     }
     if (!has_companion) return;
-    WriteOut(companion + ": " + plural(parsed.companion.sequences.size(), "sequence") + ", " +
-             std::to_string(companion_stats.file_size) + " bytes; the word dictionary saved " +
-             std::to_string(companion_stats.dictionary_savings) + " bytes (" +
-             plural(companion_stats.dictionary_words, "word") + "; " +
-             std::to_string(companion_stats.word_list_entries) + " of " +
-             std::to_string(companion_stats.name_entries) + " names stored as word lists)\n");
+    WriteOut(
+        summary(companion, plural(parsed.companion.sequences.size(), "sequence"), companion_stats));
 }
 
 }  // namespace
@@ -256,10 +258,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
                             {"--quiet", 'q', false},
                             {"--strict", 0, false}},
                            arguments);
-    if (line.has("--help")) {
-        WriteOut(kHelp);
-        return 0;
-    }
+    if (HelpShown(line, kHelp)) return 0;
     if (line.words().size() != 1) {
         throw UsageError("build takes one source file; see 'udt build --help'");
     }

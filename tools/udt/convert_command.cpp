@@ -169,10 +169,7 @@ void convert_input(ConvertInput& input, LineConverter& converter, ConvertOutput&
 int RunConvert(const std::vector<std::string>& arguments) {
     const auto started = std::chrono::steady_clock::now();
     const CommandLine line("convert", convert_options(), arguments);
-    if (line.has("--help")) {
-        WriteOut(help_text());
-        return 0;
-    }
+    if (HelpShown(line, help_text)) return 0;
     check_convert_line(line);
     const bool colour = use_colour(line);
     const auto piece_units =

@@ -108,16 +108,35 @@ std::string companion_text(const std::string& name, const data_writer::Companion
     if (!report.name_fault.empty()) out += "  FAILED  " + report.name_fault + "\n";
     out += "  an engine opens this file\n";
     if (!with_records) return out;
-    const std::string lines = WriteCompanionLines(report.source);
-    std::string_view rest = lines;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        out += "  ";
-        out += rest.substr(0, end);
-        out += '\n';
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return out;
+    return out + PrefixedLines(WriteCompanionLines(report.source), "  ");
+}
+
+// The first failed test of a character data file as dump reports it, or
+// empty when every test passed.
+std::string fault_of(const DataFileTest* failed) {
+    if (failed == nullptr) return {};
+    return failed->name + " " + failed->found + ", expected " + failed->expected;
+}
+
+// --source of a file with a fault.
+[[noreturn]] void refuse_source(const std::string& name, const std::string& fault) {
+    throw ToolError(name + ": " + fault + "; only a sound file can be written back as source");
+}
+
+// The comment that heads the source --source writes.
+std::string source_comment(const std::string& name) {
+    return "Written by udt dump --source from " + Utf8OfPath(PathFromUtf8(name).filename()) +
+           "; udt build turns it\ninto the same bytes again.";
+}
+
+// Writes the report and then, for a file with a fault, the fault on
+// standard error; the exit status, 1 for the fault.
+int write_report(const std::string& output, const std::string& text, const std::string& name,
+                 const std::string& fault) {
+    WriteOutput(output, text);
+    if (fault.empty()) return 0;
+    WriteError("udt: " + name + ": " + fault + "\n");
+    return 1;
 }
 
 // udt dump of a companion file.
@@ -127,22 +146,13 @@ int dump_companion(const CommandLine& line, const std::string& name, const std::
         data_writer::ReadCompanionFile(file.bytes, file.file_size);
     const std::string fault = !report.loads() ? report.fault : report.name_fault;
     if (line.has("--source")) {
-        if (!fault.empty()) {
-            throw ToolError(name + ": " + fault +
-                            "; only a sound file can be written back as source");
-        }
-        const std::string file_name = Utf8OfPath(PathFromUtf8(name).filename());
-        WriteOutput(output, "# Written by udt dump --source from " + file_name +
-                                "; udt build turns it\n# into the same bytes again.\n" +
-                                WriteCompanionLines(report.source));
+        if (!fault.empty()) refuse_source(name, fault);
+        WriteOutput(output,
+                    PrefixedLines(source_comment(name), "# ") + WriteCompanionLines(report.source));
         return 0;
     }
-    WriteOutput(output, companion_text(name, report, !line.has("--no-records")));
-    if (!fault.empty()) {
-        WriteError("udt: " + name + ": " + fault + "\n");
-        return 1;
-    }
-    return 0;
+    return write_report(output, companion_text(name, report, !line.has("--no-records")), name,
+                        fault);
 }
 
 }  // namespace
@@ -154,10 +164,7 @@ int RunDump(const std::vector<std::string>& arguments) {
                             {"--no-records", 0, false},
                             {"--output", 'o', true}},
                            arguments);
-    if (line.has("--help")) {
-        WriteOut(kHelp);
-        return 0;
-    }
+    if (HelpShown(line, kHelp)) return 0;
     if (line.words().size() != 1) {
         throw UsageError("dump takes one data file; see 'udt dump --help'");
     }
@@ -168,16 +175,11 @@ int RunDump(const std::vector<std::string>& arguments) {
         return dump_companion(line, name, output, file);
     }
     const DataFileReport report = data_writer::ReadDataFile(file.bytes, file.file_size);
-    const DataFileTest* failed = report.first_failure();
+    const std::string fault = fault_of(report.first_failure());
 
     if (line.has("--source")) {
-        if (failed != nullptr) {
-            throw ToolError(name + ": " + failed->name + " " + failed->found + ", expected " +
-                            failed->expected + "; only a sound file can be written back as source");
-        }
-        const std::string file_name = Utf8OfPath(PathFromUtf8(name).filename());
-        std::string comment = "Written by udt dump --source from " + file_name +
-                              "; udt build turns it\ninto the same bytes again.";
+        if (!fault.empty()) refuse_source(name, fault);
+        std::string comment = source_comment(name);
         std::string language_line;
         if (const std::optional<FolderLanguage> language = LanguageOfDataFile(PathFromUtf8(name))) {
             if (!language->locale.empty()) {
@@ -192,13 +194,7 @@ int RunDump(const std::vector<std::string>& arguments) {
                     WriteSource(data_writer::SourceOfDataFile(report), comment, language_line));
         return 0;
     }
-    WriteOutput(output, report_text(name, report, !line.has("--no-records")));
-    if (failed != nullptr) {
-        WriteError("udt: " + name + ": " + failed->name + " " + failed->found + ", expected " +
-                   failed->expected + "\n");
-        return 1;
-    }
-    return 0;
+    return write_report(output, report_text(name, report, !line.has("--no-records")), name, fault);
 }
 
 }  // namespace nrv::udt_tool

@@ -269,10 +269,7 @@ int RunExplain(const std::vector<std::string>& arguments) {
     specs.insert(specs.end(), reader_specs.begin(), reader_specs.end());
     specs.insert(specs.end(), {{"--help", 'h', false}, {"--file", 'f', true}});
     const CommandLine line("explain", specs, arguments);
-    if (line.has("--help")) {
-        WriteOut(help_text());
-        return 0;
-    }
+    if (HelpShown(line, help_text)) return 0;
     if (!line.words().empty() && line.has("--file")) {
         throw UsageError("give the text as arguments or with -f, not both");
     }

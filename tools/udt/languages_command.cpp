@@ -25,10 +25,7 @@ std::string help_text() {
 
 int RunLanguages(const std::vector<std::string>& arguments) {
     const CommandLine line("languages", {{"--help", 'h', false}, {"--data", 0, true}}, arguments);
-    if (line.has("--help")) {
-        WriteOut(help_text());
-        return 0;
-    }
+    if (HelpShown(line, help_text)) return 0;
     if (!line.words().empty()) {
         throw UsageError("languages takes no words, only --data DIR; see 'udt languages --help'");
     }

@@ -56,10 +56,7 @@ int RunPrompt(const std::vector<std::string>& arguments) {
                             {"--lang", 0, true},
                             {"--quiet", 'q', false}},
                            arguments);
-    if (line.has("--help")) {
-        WriteOut(kHelp);
-        return 0;
-    }
+    if (HelpShown(line, kHelp)) return 0;
     const std::optional<long> language =
         line.number("--lang", std::numeric_limits<std::int32_t>::min(),
                     std::numeric_limits<std::int32_t>::max());

@@ -137,10 +137,7 @@ int RunReplace(const std::vector<std::string>& arguments) {
                             {"--set", 0, false},
                             {"--quiet", 'q', false}},
                            arguments);
-    if (line.has("--help")) {
-        WriteOut(kHelp);
-        return 0;
-    }
+    if (HelpShown(line, kHelp)) return 0;
     const std::filesystem::path path = LibraryFolder(line) / "udt_replace.ini";
     const std::string name = Utf8OfPath(path);
     if (line.has("--set")) return set_pairs(line, path, name);

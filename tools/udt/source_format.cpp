@@ -8,6 +8,7 @@
 #include "data_file_reader.h"
 #include "plural_rule_text.h"
 #include "udt/udt_format.h"
+#include "unit_name.h"
 #include "utf.h"
 
 namespace nrv::udt_tool {
@@ -305,6 +306,46 @@ std::optional<std::u16string> sequence_units(const std::vector<std::uint32_t>& c
     }
 }
 
+// The fields after a record's codes, which a sequence record has too.
+struct RecordFields {
+    std::uint8_t char_class = 0;
+    std::uint8_t flags = 0;
+    std::u16string first_name;
+    std::u16string second_name;  // the first again where the line gives one name
+};
+
+// The class, the flags and the names, which check_names checks as the names
+// of code; none, with the fault told, for a malformed field.
+std::optional<RecordFields> parse_fields(ParseState& state, std::size_t line, LineReader& reader,
+                                         std::uint32_t code) {
+    std::string fault;
+    const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
+    if (!char_class) {
+        state.fault(line, fault);
+        return std::nullopt;
+    }
+    reader.skip_blanks();
+    const std::optional<std::uint8_t> flags = parse_flags(reader.token(), fault);
+    if (!flags) {
+        state.fault(line, fault);
+        return std::nullopt;
+    }
+    std::vector<std::u16string> names;
+    if (!parse_names(state, line, reader, names) || !check_names(state, line, code, names)) {
+        return std::nullopt;
+    }
+    return RecordFields{*char_class, *flags, names[0], names.size() == 2 ? names[1] : names[0]};
+}
+
+// A warning for a class that has no column in the punctuation levels.
+void check_class(ParseState& state, std::size_t line, std::uint8_t char_class) {
+    if (char_class > kLastMeaningfulClass) {
+        state.warning(line,
+                      "class " + std::to_string(char_class) +
+                          " has no column in the punctuation levels, which know classes 0 to 11");
+    }
+}
+
 void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
                     const std::vector<std::uint32_t>& codes);
 
@@ -324,31 +365,17 @@ void parse_record(ParseState& state, std::size_t line, LineReader& reader) {
         }
         return parse_sequence(state, line, reader, codes);
     }
-    const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
-    if (!char_class) return state.fault(line, fault);
-    reader.skip_blanks();
-    const std::optional<std::uint8_t> flags = parse_flags(reader.token(), fault);
-    if (!flags) return state.fault(line, fault);
-
-    std::vector<std::u16string> names;
-    if (!parse_names(state, line, reader, names) || !check_names(state, line, *code, names)) return;
+    std::optional<RecordFields> fields = parse_fields(state, line, reader, *code);
+    if (!fields) return;
     const auto [previous, inserted] = state.code_lines.emplace(*code, line);
     if (!inserted) {
         return state.fault(line, UnitName(*code) + " given twice (first on line " +
                                      std::to_string(previous->second) + ")");
     }
-    if (*char_class > kLastMeaningfulClass) {
-        state.warning(line,
-                      "class " + std::to_string(*char_class) +
-                          " has no column in the punctuation levels, which know classes 0 to 11");
-    }
-    DataFileRecord record;
-    record.code = *code;
-    record.char_class = *char_class;
-    record.flags = *flags;
-    record.first_name = names[0];
-    record.second_name = names.size() == 2 ? names[1] : names[0];
-    state.result.source.records.push_back(std::move(record));
+    check_class(state, line, fields->char_class);
+    state.result.source.records.push_back({*code, fields->flags, fields->char_class,
+                                           std::move(fields->first_name),
+                                           std::move(fields->second_name)});
 }
 
 void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
@@ -356,37 +383,18 @@ void parse_sequence(ParseState& state, std::size_t line, LineReader& reader,
     std::string fault;
     const std::optional<std::u16string> units = sequence_units(codes, fault);
     if (!units) return state.fault(line, fault);
-    const std::optional<std::uint8_t> char_class = parse_class(reader.token(), fault);
-    if (!char_class) return state.fault(line, fault);
-    reader.skip_blanks();
-    const std::optional<std::uint8_t> flags = parse_flags(reader.token(), fault);
-    if (!flags) return state.fault(line, fault);
-    std::vector<std::u16string> names;
-    if (!parse_names(state, line, reader, names) || !check_names(state, line, codes[0], names)) {
-        return;
-    }
+    std::optional<RecordFields> fields = parse_fields(state, line, reader, codes[0]);
+    if (!fields) return;
     const auto [previous, inserted] = state.sequence_lines.emplace(*units, line);
     if (!inserted) {
-        std::string name;
-        for (std::uint32_t code : codes) {
-            if (!name.empty()) name += ' ';
-            name += UnitName(code);
-        }
-        return state.fault(line, "the sequence " + name + " given twice (first on line " +
+        return state.fault(line, "the sequence " + data_writer::SequenceName(codes) +
+                                     " given twice (first on line " +
                                      std::to_string(previous->second) + ")");
     }
-    if (*char_class > kLastMeaningfulClass) {
-        state.warning(line,
-                      "class " + std::to_string(*char_class) +
-                          " has no column in the punctuation levels, which know classes 0 to 11");
-    }
-    data_writer::SequenceRecord record;
-    record.codes = codes;
-    record.char_class = *char_class;
-    record.flags = *flags;
-    record.first_name = names[0];
-    record.second_name = names.size() == 2 ? names[1] : names[0];
-    state.result.companion.sequences.push_back(std::move(record));
+    check_class(state, line, fields->char_class);
+    state.result.companion.sequences.push_back({codes, fields->flags, fields->char_class,
+                                                std::move(fields->first_name),
+                                                std::move(fields->second_name)});
 }
 
 // The keyword of a plural category's repeat template is this and the
@@ -536,6 +544,23 @@ void parse_grouping(ParseState& state, std::size_t line, LineReader& reader) {
     state.result.companion.secondary_group = static_cast<std::uint8_t>(*secondary);
 }
 
+// A record's line after its codes: the class, the flags and the names, each
+// after a tab, the second name only where it differs from the first.
+template <class Record>
+void append_fields(std::string& out, const Record& record) {
+    out += '\t';
+    out += std::to_string(record.char_class);
+    out += '\t';
+    out += FlagsField(record.flags);
+    out += '\t';
+    out += QuotedName(record.first_name);
+    if (record.second_name != record.first_name) {
+        out += '\t';
+        out += QuotedName(record.second_name);
+    }
+    out += '\n';
+}
+
 }  // namespace
 
 std::string QuotedName(const std::u16string& name) {
@@ -644,20 +669,8 @@ std::string WriteCompanionLines(const data_writer::CompanionSource& companion) {
                std::to_string(companion.secondary_group) + '\n';
     }
     for (const data_writer::SequenceRecord& record : companion.sequences) {
-        std::string codes;
-        for (std::uint32_t code : record.codes) {
-            if (!codes.empty()) codes += ' ';
-            codes += UnitName(code);
-        }
-        out += codes;
-        out += '\t';
-        out += std::to_string(record.char_class);
-        out += '\t';
-        out += FlagsField(record.flags);
-        out += '\t';
-        out += QuotedName(record.first_name);
-        if (record.second_name != record.first_name) out += '\t' + QuotedName(record.second_name);
-        out += '\n';
+        out += data_writer::SequenceName(record.codes);
+        append_fields(out, record);
     }
     return out;
 }
@@ -680,17 +693,21 @@ std::string FlagsField(std::uint8_t flags) {
     }
 }
 
+std::string PrefixedLines(std::string_view text, std::string_view prefix) {
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        out += prefix;
+        out += text.substr(0, end);
+        out += '\n';
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return out;
+}
+
 std::string WriteSource(const data_writer::DataFileSource& source,
                         const std::string& header_comment, const std::string& language_line) {
-    std::string out;
-    std::string_view comment = header_comment;
-    while (!comment.empty()) {
-        const std::size_t end = comment.find('\n');
-        out += "# ";
-        out += comment.substr(0, end);
-        out += '\n';
-        comment.remove_prefix(end == std::string_view::npos ? comment.size() : end + 1);
-    }
+    std::string out = PrefixedLines(header_comment, "# ");
     out += "version " + std::to_string(source.version) + "\n";
     if (!language_line.empty()) out += "language " + language_line + "\n";
     std::vector<const DataFileRecord*> records;
@@ -700,13 +717,7 @@ std::string WriteSource(const data_writer::DataFileSource& source,
         [](const DataFileRecord* a, const DataFileRecord* b) { return a->code < b->code; });
     for (const DataFileRecord* record : records) {
         out += UnitName(record->code);
-        out += '\t' + std::to_string(record->char_class) + '\t' + FlagsField(record->flags) + '\t';
-        out += QuotedName(record->first_name);
-        if (record->second_name != record->first_name) {
-            out += '\t';
-            out += QuotedName(record->second_name);
-        }
-        out += '\n';
+        append_fields(out, *record);
     }
     return out;
 }

@@ -71,6 +71,10 @@ std::string WriteSource(const data_writer::DataFileSource& source,
 // of the file.
 std::string WriteCompanionLines(const data_writer::CompanionSource& companion);
 
+// Each line of text with prefix before it, the last one ending in '\n' as
+// well: the '#' lines of a header comment, the indented lines of a dump.
+std::string PrefixedLines(std::string_view text, std::string_view prefix);
+
 // A name as the source writes it: in double quotes, with escapes.
 std::string QuotedName(const std::u16string& name);
 

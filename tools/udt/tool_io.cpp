@@ -55,6 +55,16 @@ void WriteOutput(const std::string& name, const std::string& text) {
     data_writer::WriteFileAtomically(PathFromUtf8(name), text);
 }
 
+bool HelpShown(const CommandLine& line, std::string_view help) {
+    if (!line.has("--help")) return false;
+    WriteOut(help);
+    return true;
+}
+
+bool HelpShown(const CommandLine& line, std::string (*help_text)()) {
+    return line.has("--help") && HelpShown(line, help_text());
+}
+
 std::filesystem::path LibraryFolder(const CommandLine& line) {
     if (const auto dir = line.value("--lib-dir")) return PathFromUtf8(*dir);
     return LoadedLibraryPath().parent_path();

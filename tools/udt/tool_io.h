@@ -22,6 +22,12 @@ void WriteOutput(const std::string& name, const std::string& text);
 
 class CommandLine;
 
+// Whether the line asks for help (--help, -h); the help is then written to
+// standard output, and a subcommand ends there with status 0.  help_text is
+// called only then.
+bool HelpShown(const CommandLine& line, std::string_view help);
+bool HelpShown(const CommandLine& line, std::string (*help_text)());
+
 // The folder of the INI files the library reads: --lib-dir when given, else
 // the folder of the library this udt has loaded.
 std::filesystem::path LibraryFolder(const CommandLine& line);

@@ -117,12 +117,6 @@ std::string QuotedText(std::u16string_view text, Escaped escaped) {
     return out + "\"";
 }
 
-std::string UnitName(std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-    return text;
-}
-
 std::filesystem::path PathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

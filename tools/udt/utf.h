@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "unit_name.h"
+
 namespace nrv::udt_tool {
 
 // Strict UTF-8 to UTF-16: none for malformed bytes, overlong forms and
@@ -49,8 +51,9 @@ enum class Escaped {
 // form of a name in a data source, and of a JSON string.
 std::string QuotedText(std::u16string_view text, Escaped escaped);
 
-// "U+0041", at least four hexadecimal digits.
-std::string UnitName(std::uint32_t code);
+// "U+0041", at least four hexadecimal digits, as every data tool names a
+// code (unit_name.h).
+using data_writer::UnitName;
 
 // Paths given and shown as UTF-8 on every platform.
 std::filesystem::path PathFromUtf8(std::string_view text);

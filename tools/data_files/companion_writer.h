@@ -50,13 +50,8 @@ struct CompanionSource {
     bool empty() const;
 };
 
-struct CompanionStats {
-    std::uint64_t file_size = 0;
-    std::uint64_t dictionary_savings = 0;  // bytes, against every name literal
-    std::size_t name_entries = 0;
-    std::size_t word_list_entries = 0;
-    std::size_t dictionary_words = 0;
-};
+// The companion file's names, counted as those of a character data file.
+using CompanionStats = WriteStats;
 
 // A sequence's UTF-16 units, as the file stores and sorts them; throws
 // DataFileError for a code that no sequence may hold.

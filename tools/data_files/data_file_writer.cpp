@@ -129,14 +129,17 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats) {
     return file;
 }
 
-void WriteDataFileAtomically(const DataFileSource& source, const std::filesystem::path& target,
-                             WriteStats* stats) {
-    const std::string bytes = WriteDataFile(source, stats);
+void WriteBytesAtomically(const std::filesystem::path& target, std::string_view bytes) {
     try {
         WriteFileAtomically(target, bytes);
     } catch (const FileWriteError& error) {
         throw DataFileError(error.what());
     }
+}
+
+void WriteDataFileAtomically(const DataFileSource& source, const std::filesystem::path& target,
+                             WriteStats* stats) {
+    WriteBytesAtomically(target, WriteDataFile(source, stats));
 }
 
 }  // namespace nrv::data_writer

@@ -11,6 +11,7 @@
 #include "udt/name_entry.h"
 #include "udt/udt_check.h"
 #include "udt/udt_format.h"
+#include "unit_name.h"
 
 namespace nrv::data_writer {
 namespace {
@@ -20,12 +21,6 @@ namespace layout = udt_format;
 std::string hex16(std::uint16_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
-    return text;
-}
-
-std::string unit_name(std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
     return text;
 }
 
@@ -258,13 +253,13 @@ void run_codes_test(const DataFileReport& report, DataFileTest& codes) {
     for (std::size_t i = 0; i < report.records.size(); ++i) {
         const std::uint32_t code = report.records[i].code;
         if (code > 0x10FFFF) {
-            fail(codes, unit_name(code) + " (record " + std::to_string(i) + ")",
+            fail(codes, UnitName(code) + " (record " + std::to_string(i) + ")",
                  "a UTF-16 unit, a code point up to U+10FFFF or a pseudo-code");
             break;
         }
         if (i > 0 && code <= report.records[i - 1].code) {
             fail(codes,
-                 unit_name(code) + " after " + unit_name(report.records[i - 1].code) + " (record " +
+                 UnitName(code) + " after " + UnitName(report.records[i - 1].code) + " (record " +
                      std::to_string(i) + ")",
                  "codes in strictly ascending order");
             break;
@@ -291,7 +286,7 @@ void decode_record_names(const Bytes& file, const Regions& regions, DataFileRepo
             if (!name.fault.empty()) {
                 if (names.outcome == TestOutcome::Passed) {
                     fail(names,
-                         unit_name(record.code) + (which == 0 ? " first" : " second") +
+                         UnitName(record.code) + (which == 0 ? " first" : " second") +
                              " name: " + name.fault,
                          "name entries that lie within the name pool and decode");
                 }

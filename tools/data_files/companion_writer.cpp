@@ -5,13 +5,13 @@
 #include "companion_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "atomic_file.h"
 #include "dictionary_choice.h"
 #include "name_store.h"
 #include "udt/udt_format.h"
+#include "unit_name.h"
 
 namespace nrv::data_writer {
 namespace {
@@ -22,21 +22,6 @@ namespace layout = companion_format;
 // fewer give more phrases than the dictionary can hold at a profit (and
 // take longer to find); 32 gives the smallest bundled files.
 constexpr std::size_t kLeastPhraseUses = 32;
-
-std::string code_name(std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
-    return text;
-}
-
-std::string sequence_name(const std::vector<std::uint32_t>& codes) {
-    std::string text;
-    for (std::uint32_t code : codes) {
-        if (!text.empty()) text += ' ';
-        text += code_name(code);
-    }
-    return text;
-}
 
 std::size_t count_of(const std::u16string& text, const char16_t* part) {
     const std::u16string needle(part);
@@ -59,7 +44,7 @@ bool CompanionSource::empty() const {
 
 std::u16string SequenceUnits(const std::vector<std::uint32_t>& codes) {
     if (codes.size() < 2) {
-        throw DataFileError("the sequence " + sequence_name(codes) +
+        throw DataFileError("the sequence " + SequenceName(codes) +
                             " has fewer than two code points; give a single code point a "
                             "record of the character data file");
     }
@@ -67,8 +52,7 @@ std::u16string SequenceUnits(const std::vector<std::uint32_t>& codes) {
     for (std::uint32_t code : codes) {
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
             code == layout::kPresentationSelector || udt_format::is_pseudo_code(code)) {
-            throw DataFileError("the sequence " + sequence_name(codes) + " holds " +
-                                code_name(code) +
+            throw DataFileError("the sequence " + SequenceName(codes) + " holds " + UnitName(code) +
                                 ", which no sequence holds: give code points up to U+10FFFF "
                                 "other than surrogates, the pseudo-codes and U+FE0F");
         }
@@ -80,7 +64,7 @@ std::u16string SequenceUnits(const std::vector<std::uint32_t>& codes) {
         }
     }
     if (units.size() > layout::kLongestSequence) {
-        throw DataFileError("the sequence " + sequence_name(codes) + " has " +
+        throw DataFileError("the sequence " + SequenceName(codes) + " has " +
                             std::to_string(units.size()) + " UTF-16 units; at most " +
                             std::to_string(layout::kLongestSequence) + " fit");
     }
@@ -113,7 +97,7 @@ std::vector<Sorted> sorted_sequences(const std::vector<SequenceRecord>& sequence
                      [](const Sorted& a, const Sorted& b) { return a.units < b.units; });
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].units == sorted[i - 1].units) {
-            throw DataFileError("the sequence " + sequence_name(sorted[i].record->codes) +
+            throw DataFileError("the sequence " + SequenceName(sorted[i].record->codes) +
                                 " appears twice; give each sequence one record");
         }
     }
@@ -464,12 +448,7 @@ std::string WriteCompanionFile(const CompanionSource& source, CompanionStats* st
 
 void WriteCompanionFileAtomically(const CompanionSource& source,
                                   const std::filesystem::path& target, CompanionStats* stats) {
-    const std::string bytes = WriteCompanionFile(source, stats);
-    try {
-        WriteFileAtomically(target, bytes);
-    } catch (const FileWriteError& error) {
-        throw DataFileError(error.what());
-    }
+    WriteBytesAtomically(target, WriteCompanionFile(source, stats));
 }
 
 }  // namespace nrv::data_writer

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "udt/udt_format.h"
@@ -31,6 +32,8 @@ struct DataFileSource {
     std::vector<DataFileRecord> records;  // any order; each code at most once
 };
 
+// What a writer made of a file's names; the companion file's writer gives
+// the same counts of its own file (CompanionStats).
 struct WriteStats {
     std::uint64_t file_size = 0;
     // How many bytes larger the file would be with every name literal and
@@ -60,5 +63,9 @@ std::string WriteDataFile(const DataFileSource& source, WriteStats* stats = null
 // Throws DataFileError, leaving no temporary file behind.
 void WriteDataFileAtomically(const DataFileSource& source, const std::filesystem::path& target,
                              WriteStats* stats = nullptr);
+
+// WriteFileAtomically for a writer of data files: bytes in place of target,
+// with its FileWriteError thrown on as a DataFileError.
+void WriteBytesAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace nrv::data_writer
