@@ -144,6 +144,21 @@ class Engine:
         state = "closed" if self.closed else f"{self.data_folder}"
         return f"<nrv_udt.Engine language {self.language}, {state}>"
 
+def _setting(attribute: str, setter: str, name: str, refusal: str, doc: str) -> property:
+    """A numeric setting of a reader: kept in attribute, set through the
+    library's setter, refused with "name " + refusal."""
+
+    def get(self) -> int:
+        return getattr(self, attribute)
+
+    def put(self, value: int) -> None:
+        self._check(getattr(self._lib, setter)(self._live(), _int32(value, name)),
+                    f"{name} " + refusal.format(value))
+        setattr(self, attribute, value)
+
+    return property(get, put, doc=doc)
+
+
 class Reader:
     """The reading settings and the conversions made with them.
 
@@ -211,38 +226,13 @@ class Reader:
         self._engine._live()
         return self._handle
 
-    @property
-    def level(self) -> int:
-        """The punctuation level, 0..5."""
-        return self._level
-
-    @level.setter
-    def level(self, level: int) -> None:
-        self._check(self._lib.nrv_reader_set_level(self._live(), _int32(level, "level")),
-                    f"level {level} is not one of 0..5")
-        self._level = level
-
-    @property
-    def numbers(self) -> int:
-        """Digits as they stand (0), one by one (1) or in pairs (2)."""
-        return self._numbers
-
-    @numbers.setter
-    def numbers(self, mode: int) -> None:
-        self._check(self._lib.nrv_reader_set_numbers(self._live(), _int32(mode, "numbers")),
-                    f"numbers {mode} is not one of 0..2")
-        self._numbers = mode
-
-    @property
-    def mode(self) -> int:
-        """The conversion mode: 4 names everything, 5 reads second names, other values 0."""
-        return self._mode
-
-    @mode.setter
-    def mode(self, mode: int) -> None:
-        self._check(self._lib.nrv_reader_set_mode(self._live(), _int32(mode, "mode")),
-                    f"mode {mode} is not accepted")
-        self._mode = mode
+    level = _setting("_level", "nrv_reader_set_level", "level", "{} is not one of 0..5",
+                     "The punctuation level, 0..5.")
+    numbers = _setting("_numbers", "nrv_reader_set_numbers", "numbers", "{} is not one of 0..2",
+                       "Digits as they stand (0), one by one (1) or in pairs (2).")
+    mode = _setting("_mode", "nrv_reader_set_mode", "mode", "{} is not accepted",
+                    "The conversion mode: 4 names everything, 5 reads second names, other "
+                    "values 0.")
 
     def set_options(self, code_points: bool = False, repeats: Optional[int] = None,
                     numbers_in_context: bool = False) -> None:

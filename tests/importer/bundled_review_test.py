@@ -6,10 +6,7 @@ UCD (Debian unicode-data); without them the test is skipped (exit code 77).
 Run as `python3 bundled_review_test.py PATH/TO/tools/cldr_import PATH/TO/data`.
 """
 
-import importlib
-import pkgutil
 import sys
-import types
 import unittest
 from pathlib import Path
 
@@ -28,19 +25,10 @@ EVERY_LOCALE = "*"
 ENFORCED: list[str] | str = EVERY_LOCALE
 
 
-def load_importer():
-    # The importer is the package cldr_import beside its command; the tests take
-    # the names of all its modules from one namespace.
-    sys.path.insert(0, str(IMPORTER.parent))
-    package = importlib.import_module(IMPORTER.name)
-    names = types.SimpleNamespace()
-    for info in pkgutil.iter_modules(package.__path__):
-        module = importlib.import_module(f"{package.__name__}.{info.name}")
-        vars(names).update((k, v) for k, v in vars(module).items() if not k.startswith("_"))
-    return names
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from importer_names import load_importer  # noqa: E402
 
-
-ci = load_importer()
+ci = load_importer(IMPORTER)
 
 
 def missing_inputs() -> str | None:

@@ -7,15 +7,12 @@ Run as `python3 cldr_import_test.py PATH/TO/tools/cldr_import`.
 """
 
 import contextlib
-import importlib
 import io
 import json
 import os
-import pkgutil
 import stat
 import sys
 import tempfile
-import types
 import unicodedata
 import unittest
 from pathlib import Path
@@ -26,19 +23,10 @@ IMPORTER = Path(sys.argv.pop(1) if len(sys.argv) > 1 else
                 Path(__file__).resolve().parents[2] / "tools" / "cldr_import")
 
 
-def load_importer():
-    # The importer is the package cldr_import beside its command; the tests take
-    # the names of all its modules from one namespace.
-    sys.path.insert(0, str(IMPORTER.parent))
-    package = importlib.import_module(IMPORTER.name)
-    names = types.SimpleNamespace()
-    for info in pkgutil.iter_modules(package.__path__):
-        module = importlib.import_module(f"{package.__name__}.{info.name}")
-        vars(names).update((k, v) for k, v in vars(module).items() if not k.startswith("_"))
-    return names
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from importer_names import load_importer  # noqa: E402
 
-
-ci = load_importer()
+ci = load_importer(IMPORTER)
 
 # The UCD lines of the characters the fixture uses, from Python's own
 # character database, and the surrogate ranges. The Cyrillic and Hebrew
