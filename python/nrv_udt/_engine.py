@@ -10,7 +10,7 @@ import re
 import weakref
 from array import array
 from pathlib import Path
-from typing import Dict, List, Optional, Tuple, Union
+from typing import Dict, List, Optional, Self, Tuple, Union
 
 from . import _loader
 from ._arguments import _int32, _optional_units, _path_bytes, _units, _utf8_input
@@ -31,7 +31,23 @@ class _Default:
 DEFAULT = _Default()
 
 
-class Engine:
+class _Closable:
+    """A handle of the library, closed at the end of a with block or when it
+    is collected, whichever comes first."""
+
+    def __enter__(self) -> Self:
+        self._live()
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        if getattr(self, "_handle", None) is not None:
+            self.close()
+
+
+class Engine(_Closable):
     """One loaded language.  Open it with nrv_udt.open; close it with close()
     or a with block.  Closing it closes its readers first."""
 
@@ -129,17 +145,6 @@ class Engine:
         self._lib.nrv_engine_close(self._handle)
         self._handle = None
 
-    def __enter__(self) -> "Engine":
-        self._live()
-        return self
-
-    def __exit__(self, *exc: object) -> None:
-        self.close()
-
-    def __del__(self) -> None:
-        if getattr(self, "_handle", None) is not None:
-            self.close()
-
     def __repr__(self) -> str:
         state = "closed" if self.closed else f"{self.data_folder}"
         return f"<nrv_udt.Engine language {self.language}, {state}>"
@@ -159,7 +164,7 @@ def _setting(attribute: str, setter: str, name: str, refusal: str, doc: str) -> 
     return property(get, put, doc=doc)
 
 
-class Reader:
+class Reader(_Closable):
     """The reading settings and the conversions made with them.
 
     Create it with Engine.reader.  Use it from one thread at a time; a
@@ -530,17 +535,6 @@ class Reader:
         self._lib.nrv_reader_destroy(self._handle)
         self._handle = None
         self._engine._readers.discard(self)
-
-    def __enter__(self) -> "Reader":
-        self._live()
-        return self
-
-    def __exit__(self, *exc: object) -> None:
-        self.close()
-
-    def __del__(self) -> None:
-        if getattr(self, "_handle", None) is not None:
-            self.close()
 
     def __repr__(self) -> str:
         state = "closed" if self.closed else f"level {self._level}"
