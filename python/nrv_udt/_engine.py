@@ -10,7 +10,7 @@ import re
 import weakref
 from array import array
 from pathlib import Path
-from typing import Dict, List, Optional, Self, Tuple, Union
+from typing import Dict, List, Optional, Tuple, TypeVar, Union
 
 from . import _loader
 from ._arguments import _int32, _optional_units, _path_bytes, _units, _utf8_input
@@ -31,11 +31,14 @@ class _Default:
 DEFAULT = _Default()
 
 
+_Handle = TypeVar("_Handle", bound="_Closable")
+
+
 class _Closable:
     """A handle of the library, closed at the end of a with block or when it
     is collected, whichever comes first."""
 
-    def __enter__(self) -> Self:
+    def __enter__(self: _Handle) -> _Handle:
         self._live()
         return self
 
