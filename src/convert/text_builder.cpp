@@ -186,7 +186,6 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
     // writes could otherwise alias the limit and force a load per unit.
     const std::uint32_t limit = walk_.limit;
     const PlanTable& plans = plans_;
-    const NameSteps& names = walk_.names;
     unsigned break_shift = 0;  // 4 * after_break
     unsigned digit_pair_open = 0;
     // Where a Simple step that writes nothing puts its units.
@@ -275,11 +274,11 @@ std::size_t Conversion::Run(const char16_t* text, const char16_t* end, UdtItem* 
         const UnitPlan& plan = plans.InSlot(unit);
         if (plan.unit == unit && plan.step == Step::Name &&
             (!kWalk.options || OptionSteps::PassesBy(plan, p, text, end))) {
-            const NameStep& name = names[plan.out];
+            const NameStep& name = walk_.names[plan.out];
             if (name.spoken && name.items <= limit - count) {
                 if constexpr (kWalk.fill) {
                     if constexpr (!kWalk.exact) items[count].attribute = 0;
-                    names.CopySpoken<kWalk.exact>(name, items + count);
+                    walk_.names.CopySpoken<kWalk.exact>(name, items + count);
                 }
                 mark_from(count, count + name.items, p);
                 count += name.items;
