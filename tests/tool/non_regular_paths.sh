@@ -11,7 +11,7 @@
 #     device, and judge a sparse file of 3 or 4 GiB from its head and size,
 #     within a memory limit far below the file's size and a time limit.
 #
-#   special_paths.sh UDT FIXTURES WORK [sanitized]
+#   non_regular_paths.sh UDT FIXTURES WORK [sanitized]
 # With "sanitized" (a build under AddressSanitizer, which reserves far more
 # address space than any limit would allow) only the time limit applies.
 set -u
