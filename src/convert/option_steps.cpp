@@ -265,17 +265,19 @@ void OptionSteps::say_step(Emit& e, const NameStep& name) const {
     walk_.names.SayName(name, [&e](char16_t u) { e.put(u); });
 }
 
-// How many times the n units at p stand one after another from p on,
-// up to end; a run is counted only from the threshold on, so a shorter
-// one is remembered (in *no_run_before) and not counted again.
+// How many times the n units at p stand one after another from p on, up
+// to end, each further time where continues(q) holds too; a run is counted
+// only from the threshold on, so a shorter one is remembered (in
+// *no_run_before) and not counted again.
+template <class Continues>
 std::size_t OptionSteps::run_of(const char16_t* p, const char16_t* end, std::size_t n,
-                                const char16_t** no_run_before) const {
+                                const char16_t** no_run_before, Continues&& continues) const {
     if (!repeats_ || p < *no_run_before) return 1;
     std::size_t run = 1;
     for (const char16_t* q = p + n; static_cast<std::size_t>(end - q) >= n; q += n) {
         std::size_t k = 0;
         while (k < n && q[k] == p[k]) ++k;
-        if (k < n) break;
+        if (k < n || !continues(q)) break;
         ++run;
     }
     if (run >= threshold_) return run;
@@ -311,13 +313,19 @@ bool OptionSteps::read_code_point(const char16_t* p, const char16_t* end, const 
 void OptionSteps::read_named(const char16_t* p, const char16_t* end, std::size_t n,
                              const NameStep& name, const char16_t** no_run_before, UdtItem* items,
                              WalkState* at) {
-    const std::size_t run = run_of(p, end, n, no_run_before);
+    const std::size_t run = run_of(p, end, n, no_run_before, [](const char16_t*) { return true; });
+    emit_named(items, at, n, run, name.capital != 0, [&](Emit& out) { say_step(out, name); });
+}
+
+// The n units of one name, or a run of them, as their name or their count.
+template <class Say>
+void OptionSteps::emit_named(UdtItem* items, WalkState* at, std::size_t n, std::size_t run,
+                             bool capital, Say&& say) const {
     emit_step(items, at, n * run, [&](Emit& e, WalkState& s) {
-        const auto say = [&](Emit& out) { say_step(out, name); };
         if (run > 1) {
-            put_run(e, s, run, name.capital != 0, say);
+            put_run(e, s, run, capital, say);
         } else {
-            put_name(e, s, name.capital != 0, say);
+            put_name(e, s, capital, say);
         }
     });
 }
@@ -334,37 +342,18 @@ void OptionSteps::read_sequence(const char16_t* p, const char16_t* end, const Se
         emit_step(items, at, n, [&](Emit& e, WalkState& s) { put_as_units(e, s, action, p, n); });
         return;
     }
-    std::size_t run = 1;
-    if (repeats_ && p >= no_sequence_run_before_) {
-        for (const char16_t* q = p + n; static_cast<std::size_t>(end - q) >= n; q += n) {
-            std::size_t k = 0;
-            while (k < n && q[k] == p[k]) ++k;
-            SequenceMatch next;
-            if (k < n ||
-                !FindSequence(options_->companion, q, static_cast<std::size_t>(end - q), &next) ||
-                next.length != n) {
-                break;
-            }
-            ++run;
-        }
-        if (run < threshold_) {
-            no_sequence_run_before_ = p + run * n;
-            run = 1;
-        }
-    }
+    // Each further match of the same units must be the same sequence.
+    const std::size_t run = run_of(p, end, n, &no_sequence_run_before_, [&](const char16_t* q) {
+        SequenceMatch next;
+        return FindSequence(options_->companion, q, static_cast<std::size_t>(end - q), &next) &&
+               next.length == n;
+    });
     std::size_t name_length = SequenceName(*options_->companion, match, action == ActionAltName,
                                            sequence_name_, kSequenceNameUnits);
     if (name_length > kSequenceNameUnits) name_length = 0;
     const TextSpan name{sequence_name_, name_length};
     const bool capital = (match.flags & CapitalFlag) != 0;
-    emit_step(items, at, n * run, [&](Emit& e, WalkState& s) {
-        const auto say = [&name](Emit& out) { put_span(out, name); };
-        if (run > 1) {
-            put_run(e, s, run, capital, say);
-        } else {
-            put_name(e, s, capital, say);
-        }
-    });
+    emit_named(items, at, n, run, capital, [&name](Emit& out) { put_span(out, name); });
 }
 
 // Whether the group separator at p stands between the digit groups of

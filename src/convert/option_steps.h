@@ -101,8 +101,12 @@ class OptionSteps {
                       std::size_t n) const;
     void say_step(Emit& e, const NameStep& name) const;
 
+    template <class Continues>
     std::size_t run_of(const char16_t* p, const char16_t* end, std::size_t n,
-                       const char16_t** no_run_before) const;
+                       const char16_t** no_run_before, Continues&& continues) const;
+    template <class Say>
+    void emit_named(UdtItem* items, WalkState* at, std::size_t n, std::size_t run, bool capital,
+                    Say&& say) const;
     bool read_code_point(const char16_t* p, const char16_t* end, const UnitPlan& plan,
                          UdtItem* items, WalkState* at);
     void read_named(const char16_t* p, const char16_t* end, std::size_t n, const NameStep& name,
