@@ -483,24 +483,17 @@ class Reader(_Closable):
         U+FFFD.  Bytes that are not well-formed UTF-8 raise UdtError with
         status E_BAD_UTF8 and offset, where the first bad sequence begins
         (UnicodeDecodeError.start points there too)."""
-        data = _utf8_input(data)
-        handle = self._live()
-        convert = _function(self._lib, "nrv_convert_utf8")
-        flags = 1 if stop_at_nul else 0
-        size = _size()
-        bad = _size()
+        data, convert = self._utf8_converter(data, stop_at_nul)
         capacity = max(len(self._bytes), 2 * len(data) + 16)
         while True:
             out = ctypes.create_string_buffer(capacity)
             attributes = ctypes.create_string_buffer(capacity)
             positions = (ctypes.c_uint32 * capacity)()
-            status = convert(handle, data, len(data), flags, out, attributes, positions, capacity,
-                             ctypes.byref(size), ctypes.byref(bad))
+            status, n, bad = convert(out, attributes, positions, capacity)
             if status != E_TOO_SMALL:
                 break
-            capacity = size.value
-        self._check_utf8(status, bad.value)
-        n = size.value
+            capacity = n
+        self._check_utf8(status, bad)
         # Straight from the buffer: a list of the positions on the way would
         # take some forty bytes for each byte of output.
         offsets = array("I")
@@ -511,21 +504,33 @@ class Reader(_Closable):
         """UTF-8 bytes converted to UTF-8 bytes, the output alone, as
         convert_utf8 converts them; the reader keeps its buffer across calls,
         so a text that fits converts in one call."""
+        _, convert = self._utf8_converter(data, stop_at_nul)
+        while True:
+            out = self._bytes
+            status, n, bad = convert(out, None, None, len(out))
+            if status != E_TOO_SMALL:
+                break
+            self._bytes = ctypes.create_string_buffer(max(n, 2 * len(out)))
+        self._check_utf8(status, bad)
+        return ctypes.string_at(out, n)
+
+    def _utf8_converter(self, data: bytes, stop_at_nul: bool):
+        """data as the library takes it, and a call that converts it into
+        (out, attributes, positions, capacity) and gives the status, the
+        output's size and the offset of the first bad byte."""
         data = _utf8_input(data)
         handle = self._live()
         convert = _function(self._lib, "nrv_convert_utf8")
         flags = 1 if stop_at_nul else 0
         size = _size()
         bad = _size()
-        while True:
-            out = self._bytes
-            status = convert(handle, data, len(data), flags, out, None, None, len(out),
+
+        def run(out, attributes, positions, capacity: int) -> Tuple[int, int, int]:
+            status = convert(handle, data, len(data), flags, out, attributes, positions, capacity,
                              ctypes.byref(size), ctypes.byref(bad))
-            if status != E_TOO_SMALL:
-                break
-            self._bytes = ctypes.create_string_buffer(max(size.value, 2 * len(out)))
-        self._check_utf8(status, bad.value)
-        return ctypes.string_at(out, size.value)
+            return status, size.value, bad.value
+
+        return data, run
 
     @property
     def closed(self) -> bool:
